@@ -52,6 +52,11 @@ void ParameterChangeQueue::push (int knobIndex, float value) noexcept
 
 void ParameterChangeQueue::drain()
 {
+    if (draining)
+        return;
+
+    const juce::ScopedValueSetter<bool> busy (draining, true);
+
     struct Change
     {
         uint32_t sequence;

@@ -30,7 +30,8 @@ public:
     void push (int knobIndex, float value) noexcept;
 
     // Message thread: applies every change pushed so far, oldest first. The timer calls it
-    // every tick; callers that need the changes applied at once may call it too.
+    // every tick; callers that need the changes applied at once may call it too. A call made
+    // from inside apply returns at once.
     void drain();
 
 private:
@@ -40,6 +41,7 @@ private:
     std::array<std::atomic<uint64_t>, numSlots> slots {}; // sequence << 32 | value bits
     std::atomic<uint32_t> lastSequence { 0 };
     std::array<uint32_t, numSlots> takenSequence {}; // message thread only
+    bool draining = false;                            // message thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterChangeQueue)
 };

@@ -255,6 +255,8 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         return;
     }
 
+    // Changes handed over earlier are older than this one and must not overtake it.
+    hostChanges.drain();
     handleParameterChange (parameterID, newValue);
 }
 

@@ -187,6 +187,17 @@ TEST_F (ParameterChangeTest, ChangeOnAHostThreadNeitherAllocatesNorLocks)
     EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
 }
 
+TEST_F (ParameterChangeTest, ALaterChangeOnTheMessageThreadIsNotOvertakenByAnEarlierHostChange)
+{
+    std::thread host ([this] { setParameter ("0", 10.0f); });
+    host.join();
+    setParameter ("0", 20.0f);
+
+    ASSERT_TRUE (unitReceives ("0", "20"));
+    pumpFor (50);
+    EXPECT_EQ (unit.getState().getKnob (0), 20);
+}
+
 TEST_F (ParameterChangeTest, HostAutomationReachesTheUnitInOrderAndTouchesTheTreeOnTheMessageThreadOnly)
 {
     struct ThreadCheck : juce::ValueTree::Listener
