@@ -98,7 +98,7 @@ TEST_F (TcpIpTest, MissingPathOrHostFailsWithoutTouchingTheNetwork)
     const auto log = logText();
     EXPECT_EQ (juce::StringArray::fromLines (log.trim()).size(), 4);
     EXPECT_TRUE (log.startsWith ("202:::No webpage specified:::")) << log;
-    EXPECT_TRUE (log.contains ("rvl_tcp_ip/TcpIp.cpp:::")) << log;
+    EXPECT_TRUE (log.contains (":::rvl_tcp_ip/TcpIp.cpp:::")) << log;
     EXPECT_TRUE (log.endsWith (":::\r\n")) << log;
 }
 
