@@ -2,6 +2,7 @@
 
 #include "core/ButtonInfo.h"
 #include "core/KnobInfo.h"
+#include "core/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,6 +37,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     juce::AudioProcessorValueTreeState apvts;
+    std::unique_ptr<Service::PresetManager> presetManager;
 
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
