@@ -2,10 +2,15 @@
 #include "core/PluginProcessor.h"
 #include "core/StateIdentifiers.h"
 
+#include "../support/KnobRequests.h"
+#include "../support/MessagePump.h"
 #include "../support/ScopedEnvironmentVariable.h"
+
+#include "SimulatedUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -511,4 +516,62 @@ TEST_F (PresetManagerTest, FoundUnitsListStaysTheOneThatSweepsRebuildAcrossLoads
     }
 
     state().removeListener (&watcher);
+}
+
+TEST_F (PresetManagerTest, LoadingSendsTheChangedParametersToTheUnit)
+{
+    struct Case
+    {
+        const char* label;
+        bool pluginInitialising;
+        std::vector<KnobRequests::Pair> sentByTheLoad;
+    };
+
+    const Case cases[] = {
+        // Only what differs from the running values, in the unit's scale (Autogain x255).
+        { "running", false, { { "0", "10" }, { "5", "255" } } },
+        // Until the unit's own knob report has been applied nothing goes to the unit.
+        { "initialising", true, {} },
+    };
+
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.label);
+        processor = std::make_unique<RVL::PluginProcessor>();
+        state().setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state().setProperty (Ids::HTTP_PORT, (int)unit.getHttpPort(), nullptr);
+        state().setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+        setParameter ("0", 10.0f);
+        setParameter ("1", 20.0f);
+        setParameter ("5", 1.0f);
+        setParameter ("6", 3.0f);
+        presets().savePreset ("Sent");
+
+        setParameter ("0", 100.0f);
+        setParameter ("5", 0.0f);
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                return KnobRequests::received (unit.getRequests(), "0", "100")
+                    && KnobRequests::received (unit.getRequests(), "5", "0");
+            }));
+
+        state().setProperty (Ids::PLUGIN_INIT, testCase.pluginInitialising, nullptr);
+        unit.getRequests().clear();
+        presets().loadPreset ("Sent");
+
+        if (!testCase.sentByTheLoad.empty())
+            ASSERT_TRUE (pumpUntil (
+                [&] { return KnobRequests::allPairs (unit.getRequests()).size() >= testCase.sentByTheLoad.size(); }));
+
+        pumpFor (100);
+        auto sent = KnobRequests::allPairs (unit.getRequests());
+        std::sort (sent.begin(), sent.end());
+        EXPECT_EQ (sent, testCase.sentByTheLoad);
+        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    }
 }
