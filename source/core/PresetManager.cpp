@@ -75,6 +75,8 @@ void writeAtomically (const juce::XmlElement& xml, const juce::File& file)
         if (! out.openedOk())
             return;
 
+        out.setPosition (0);
+        out.truncate();
         out.writeText (text, false, false, nullptr);
         out.flush();
 
@@ -152,6 +154,8 @@ const juce::Array<juce::Identifier>& PresetManager::getExcludedChildTypes()
 
 void PresetManager::savePreset (const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto file = getPresetFile (name);
 
     if (file == juce::File())
@@ -176,6 +180,8 @@ void PresetManager::savePreset (const juce::String& name)
 
 void PresetManager::loadPreset (const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto file = getPresetFile (name);
 
     if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)

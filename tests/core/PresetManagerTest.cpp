@@ -322,6 +322,50 @@ TEST_F (PresetManagerTest, LoadSetsTheAutomatableParametersOnly)
         EXPECT_FLOAT_EQ ((float)state().getChildWithProperty ("id", id)["value"], parameter (id)) << id;
 }
 
+TEST_F (PresetManagerTest, TreeHelpersWorkOnDirectChildrenByParameterID)
+{
+    const auto param = [] (const char* id, int value)
+    { return juce::ValueTree ("PARAM").setProperty ("id", id, nullptr).setProperty ("value", value, nullptr); };
+
+    juce::ValueTree tree ("ZENTRA");
+
+    for (const auto* id : { "0", "6", "4", "7" })
+        tree.appendChild (param (id, 1), nullptr);
+
+    tree.appendChild (juce::ValueTree (Ids::DNAME_ARRAY).setProperty ("id", "6", nullptr), nullptr);
+    Service::PresetManager::removeUnautomatableParameters (tree, processor->apvts);
+
+    juce::StringArray left;
+
+    for (const auto& child : tree)
+        left.add (child.getType().toString() + " " + child["id"].toString());
+
+    EXPECT_EQ (left, juce::StringArray ({ "PARAM 0", "PARAM 4", "DNAME_ARRAY 6" })) << "4 names no parameter";
+
+    setParameter ("6", 5.0f);
+    setParameter ("7", 3.0f);
+    juce::ValueTree loaded ("ZENTRA");
+    loaded.appendChild (param ("6", 12), nullptr);
+    loaded.appendChild (param ("0", 1), nullptr);
+    Service::PresetManager::copyUnautomatableParameters (loaded, processor->apvts.copyState(), processor->apvts);
+
+    ASSERT_EQ (loaded.getNumChildren(), 3);
+    EXPECT_EQ (loaded.getChild (0)["id"].toString(), "0");
+    EXPECT_EQ ((int)loaded.getChildWithProperty ("id", "6")["value"], 5);
+    EXPECT_EQ ((int)loaded.getChildWithProperty ("id", "7")["value"], 3);
+
+    auto withOverrides = param ("0", 1);
+    withOverrides.appendChild (juce::ValueTree (Ids::MANUAL_OVERRIDE), nullptr);
+    withOverrides.appendChild (juce::ValueTree ("OTHER"), nullptr);
+    withOverrides.appendChild (juce::ValueTree (Ids::MANUAL_OVERRIDE), nullptr);
+    juce::ValueTree root ("ZENTRA");
+    root.appendChild (withOverrides, nullptr);
+    Service::PresetManager::removeManualOverrides (root);
+
+    ASSERT_EQ (withOverrides.getNumChildren(), 1);
+    EXPECT_TRUE (withOverrides.getChild (0).hasType ("OTHER"));
+}
+
 TEST_F (PresetManagerTest, SlashInTheNameMakesASubfolder)
 {
     presets().savePreset ("Live/Drums");
