@@ -18,18 +18,18 @@ void BackgroundImage::paint (juce::Graphics& g)
 
     const auto drawInto = [&] (juce::Rectangle<float> area)
     {
-        if (! g.isClipEmpty())
+        if (!g.isClipEmpty())
             g.drawImage (*image, area, juce::RectanglePlacement::stretchToFit);
     };
 
-    if (! dualMono.load())
+    if (!dualMono.load())
     {
         drawInto (getLocalBounds().toFloat());
         return;
     }
 
-    const auto w = (float) image->getWidth();
-    const auto h = (float) image->getHeight();
+    const auto w = (float)image->getWidth();
+    const auto h = (float)image->getHeight();
     drawInto ({ 0.0f, 0.0f, w, h });
     drawInto ({ 0.0f, h, w, h });
 }

@@ -1,9 +1,9 @@
 #include "editor/LabeledSlider.h"
 
-LabeledSlider::LabeledSlider (juce::RangedAudioParameter& parameter,
-                              juce::AudioProcessorValueTreeState& parameterState,
-                              const juce::String& title) :
-    apvts (parameterState), propertyName (title)
+LabeledSlider::LabeledSlider (juce::RangedAudioParameter& parameter, juce::AudioProcessorValueTreeState& parameterState,
+    const juce::String& title) :
+    apvts (parameterState),
+    propertyName (title)
 {
     setUpFrameAndSlider (title);
     attachment = std::make_unique<juce::SliderParameterAttachment> (parameter, slider, nullptr);
@@ -52,5 +52,5 @@ void LabeledSlider::valueTreePropertyChanged (juce::ValueTree&, const juce::Iden
 
     // The root's value counts, whichever tree of the state changed; the slider's own
     // handler runs later and writes the same value back, which changes nothing.
-    slider.setValue ((double) apvts.state.getProperty (property), juce::sendNotificationAsync);
+    slider.setValue ((double)apvts.state.getProperty (property), juce::sendNotificationAsync);
 }

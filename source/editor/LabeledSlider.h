@@ -6,12 +6,12 @@
 
 // A horizontal slider in a titled frame, bound either to a host parameter or to a property
 // at the root of the state tree.
-class LabeledSlider : public juce::GroupComponent,
-                      private juce::ValueTree::Listener
+class LabeledSlider : public juce::GroupComponent, private juce::ValueTree::Listener
 {
 public:
     // Bound to a parameter; the slider takes the parameter's range, value and text.
-    LabeledSlider (juce::RangedAudioParameter& parameter, juce::AudioProcessorValueTreeState& apvts, const juce::String& title);
+    LabeledSlider (
+        juce::RangedAudioParameter& parameter, juce::AudioProcessorValueTreeState& apvts, const juce::String& title);
 
     // Bound to a root property of the parameter state's tree, titled with its name; the
     // slider keeps its default range, 0 to 10.

@@ -23,24 +23,17 @@ void LookAndFeelSlider::setFilmstripImage (juce::Image image)
     }
 }
 
-void LookAndFeelSlider::drawRotarySlider (juce::Graphics& g,
-                                          int /*x*/,
-                                          int /*y*/,
-                                          int width,
-                                          int height,
-                                          float /*sliderPosProportional*/,
-                                          float /*rotaryStartAngle*/,
-                                          float /*rotaryEndAngle*/,
-                                          juce::Slider& slider)
+void LookAndFeelSlider::drawRotarySlider (juce::Graphics& g, int /*x*/, int /*y*/, int width, int height,
+    float /*sliderPosProportional*/, float /*rotaryStartAngle*/, float /*rotaryEndAngle*/, juce::Slider& slider)
 {
     if (filmstrip.isNull() || numFrames <= 0)
         return;
 
     // The frame follows the value itself, so a skewed range still steps linearly.
-    const auto value = (float) slider.getValue();
-    const auto minimum = (float) slider.getMinimum();
-    const auto maximum = (float) slider.getMaximum();
-    const auto frame = maximum > minimum ? (int) ((value - minimum) / (maximum - minimum) * (float) (numFrames - 1)) : 0;
+    const auto value = (float)slider.getValue();
+    const auto minimum = (float)slider.getMinimum();
+    const auto maximum = (float)slider.getMaximum();
+    const auto frame = maximum > minimum ? (int)((value - minimum) / (maximum - minimum) * (float)(numFrames - 1)) : 0;
 
     g.drawImage (filmstrip, 0, 0, width, height, 0, frame * frameHeight, frameWidth, frameHeight);
 }

@@ -12,15 +12,8 @@ public:
 
     void setFilmstripImage (juce::Image image);
 
-    void drawRotarySlider (juce::Graphics& g,
-                           int x,
-                           int y,
-                           int width,
-                           int height,
-                           float sliderPosProportional,
-                           float rotaryStartAngle,
-                           float rotaryEndAngle,
-                           juce::Slider& slider) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+        float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
 private:
     juce::Image filmstrip;

@@ -19,8 +19,8 @@ void MeterNeedle::timerCallback()
 
 void MeterNeedle::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
 
     // The pivot lies below the component, so only the upper part of the needle shows.
     const auto pivotX = w * 0.5f;
@@ -43,7 +43,7 @@ void MeterNeedle::paint (juce::Graphics& g)
     stroke (pivotX, pivotY, tipX, tipY, thickness);
 
     // A faint shadow one pixel to the right and down, drawn over the needle.
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 76));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8)76));
     stroke (pivotX + 1.0f, pivotY + 1.0f, tipX + 1.0f, tipY + 1.0f, thickness * 0.8f);
 }
 } // namespace RVL

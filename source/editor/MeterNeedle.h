@@ -6,8 +6,7 @@ namespace RVL
 {
 // A meter needle drawn over a meter face. It turns about a pivot below the component and
 // eases towards its target value on its own timer; a product maps values to angles.
-class MeterNeedle : public juce::Component,
-                    public juce::Timer
+class MeterNeedle : public juce::Component, public juce::Timer
 {
 public:
     explicit MeterNeedle (juce::Colour needleColour);
@@ -23,8 +22,8 @@ public:
 
     juce::Colour colour;
     float currentValue = 0.0f;
-    float targetValue = 1.0f;   // the editor writes the unit's meter value here
-    float smoothing = 0.15f;    // share of the remaining distance covered per tick
+    float targetValue = 1.0f; // the editor writes the unit's meter value here
+    float smoothing = 0.15f; // share of the remaining distance covered per tick
     float thickness = 1.5f;
 
 private:

@@ -1,6 +1,7 @@
 #include "editor/SettingsWindow.h"
 
-SettingsWindow::SettingsWindow() : juce::DocumentWindow ("Settings", juce::Colour (0xff2f4f4f), juce::DocumentWindow::allButtons, true)
+SettingsWindow::SettingsWindow() :
+    juce::DocumentWindow ("Settings", juce::Colour (0xff2f4f4f), juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);

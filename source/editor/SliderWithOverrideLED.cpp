@@ -62,7 +62,7 @@ void SliderWithOverrideLED::takeOverrideFlagFrom (const juce::ValueTree& overrid
 
     {
         const juce::MessageManagerLock lock;
-        slider.setEnabled (! overridden);
+        slider.setEnabled (!overridden);
     }
 
     resized();
@@ -81,8 +81,10 @@ void SliderWithOverrideLED::followParamTree (juce::ValueTree newParamTree)
     takeOverrideFlagFrom (paramTree.getChildWithName (Ids::MANUAL_OVERRIDE));
 }
 
-SliderWithOverrideLED::StateFollower::StateFollower (SliderWithOverrideLED& ownerToTell, juce::ValueTree& stateToFollow) :
-    owner (ownerToTell), state (stateToFollow)
+SliderWithOverrideLED::StateFollower::StateFollower (
+    SliderWithOverrideLED& ownerToTell, juce::ValueTree& stateToFollow) :
+    owner (ownerToTell),
+    state (stateToFollow)
 {
     state.addListener (this);
 }
@@ -94,7 +96,7 @@ SliderWithOverrideLED::StateFollower::~StateFollower()
 
 void SliderWithOverrideLED::StateFollower::valueTreeRedirected (juce::ValueTree& tree)
 {
-    if (tree == state && ! owner.parameterID.isVoid())
+    if (tree == state && !owner.parameterID.isVoid())
         if (const auto child = state.getChildWithProperty (idProperty, owner.parameterID); child.isValid())
             owner.followParamTree (child);
 }
@@ -103,7 +105,7 @@ void SliderWithOverrideLED::StateFollower::valueTreeChildAdded (juce::ValueTree&
 {
     // The parameter state adds the PARAM children that a new tree lacks after the tree
     // has been replaced, which may be after this knob heard of the replacement.
-    if (parent == state && child.hasType (paramType) && ! owner.parameterID.isVoid()
+    if (parent == state && child.hasType (paramType) && !owner.parameterID.isVoid()
         && child[idProperty] == owner.parameterID)
         owner.followParamTree (child);
 }

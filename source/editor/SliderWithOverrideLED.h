@@ -13,8 +13,7 @@ namespace RVL
 // A preset load gives the state tree object a whole new tree; the knob then moves over to
 // the PARAM child with the same "id" in the new tree, so it keeps showing the flags that
 // the unit's reports store there.
-class SliderWithOverrideLED : public juce::Component,
-                              private juce::ValueTree::Listener
+class SliderWithOverrideLED : public juce::Component, private juce::ValueTree::Listener
 {
 public:
     // `state` is the state tree object itself (it must outlive the knob); `paramTree` is the

@@ -2,8 +2,6 @@
 
 #include <EmbeddedResources.h>
 
-#include <iterator>
-
 namespace
 {
 struct Resource
@@ -12,42 +10,38 @@ struct Resource
     int numBytes;
 };
 
-#define ZVX_RESOURCE(name) Resource { EmbeddedResources::name, EmbeddedResources::name##Size }
+struct MeterFace
+{
+    Resource face;
+    Resource preview;
+};
 
 // Face index i is drawn from the pictures numbered i + 1.
-const Resource meterFaces[] = {
-    ZVX_RESOURCE (Meter1_png),  ZVX_RESOURCE (Meter2_png),  ZVX_RESOURCE (Meter3_png),
-    ZVX_RESOURCE (Meter4_png),  ZVX_RESOURCE (Meter5_png),  ZVX_RESOURCE (Meter6_png),
-    ZVX_RESOURCE (Meter7_png),  ZVX_RESOURCE (Meter8_png),  ZVX_RESOURCE (Meter9_png),
-    ZVX_RESOURCE (Meter10_png), ZVX_RESOURCE (Meter11_png), ZVX_RESOURCE (Meter12_png),
-    ZVX_RESOURCE (Meter13_png), ZVX_RESOURCE (Meter14_png), ZVX_RESOURCE (Meter15_png),
-    ZVX_RESOURCE (Meter16_png), ZVX_RESOURCE (Meter17_png), ZVX_RESOURCE (Meter18_png),
-    ZVX_RESOURCE (Meter19_png), ZVX_RESOURCE (Meter20_png), ZVX_RESOURCE (Meter21_png),
+// clang-format off
+#define ZVX_METER_FACE(n)                                                                     \
+    MeterFace { { EmbeddedResources::Meter##n##_png, EmbeddedResources::Meter##n##_pngSize },   \
+                { EmbeddedResources::sMeter##n##_png, EmbeddedResources::sMeter##n##_pngSize } }
+
+const MeterFace meterFaces[] = {
+    ZVX_METER_FACE (1),  ZVX_METER_FACE (2),  ZVX_METER_FACE (3),  ZVX_METER_FACE (4),  ZVX_METER_FACE (5),
+    ZVX_METER_FACE (6),  ZVX_METER_FACE (7),  ZVX_METER_FACE (8),  ZVX_METER_FACE (9),  ZVX_METER_FACE (10),
+    ZVX_METER_FACE (11), ZVX_METER_FACE (12), ZVX_METER_FACE (13), ZVX_METER_FACE (14), ZVX_METER_FACE (15),
+    ZVX_METER_FACE (16), ZVX_METER_FACE (17), ZVX_METER_FACE (18), ZVX_METER_FACE (19), ZVX_METER_FACE (20),
+    ZVX_METER_FACE (21),
 };
+// clang-format on
 
-const Resource meterPreviews[] = {
-    ZVX_RESOURCE (sMeter1_png),  ZVX_RESOURCE (sMeter2_png),  ZVX_RESOURCE (sMeter3_png),
-    ZVX_RESOURCE (sMeter4_png),  ZVX_RESOURCE (sMeter5_png),  ZVX_RESOURCE (sMeter6_png),
-    ZVX_RESOURCE (sMeter7_png),  ZVX_RESOURCE (sMeter8_png),  ZVX_RESOURCE (sMeter9_png),
-    ZVX_RESOURCE (sMeter10_png), ZVX_RESOURCE (sMeter11_png), ZVX_RESOURCE (sMeter12_png),
-    ZVX_RESOURCE (sMeter13_png), ZVX_RESOURCE (sMeter14_png), ZVX_RESOURCE (sMeter15_png),
-    ZVX_RESOURCE (sMeter16_png), ZVX_RESOURCE (sMeter17_png), ZVX_RESOURCE (sMeter18_png),
-    ZVX_RESOURCE (sMeter19_png), ZVX_RESOURCE (sMeter20_png), ZVX_RESOURCE (sMeter21_png),
-};
-
-#undef ZVX_RESOURCE
-
-static_assert (std::size (meterFaces) == std::size (meterPreviews), "every face needs its preview");
+#undef ZVX_METER_FACE
 } // namespace
 
 ZVXImageManager::ZVXImageManager() :
     backgroundImage (loadImage (EmbeddedResources::pground_png, EmbeddedResources::pground_pngSize))
 {
-    for (const auto& face : meterFaces)
-        addMeterImage (face.data, face.numBytes);
+    for (const auto& meter : meterFaces)
+        addMeterImage (meter.face.data, meter.face.numBytes);
 
-    for (const auto& preview : meterPreviews)
-        addSmallMeterImage (preview.data, preview.numBytes);
+    for (const auto& meter : meterFaces)
+        addSmallMeterImage (meter.preview.data, meter.preview.numBytes);
 }
 
 ZVXImageManager::~ZVXImageManager() = default;
@@ -59,13 +53,13 @@ juce::Image* ZVXImageManager::getBackgroundImage()
 
 juce::Image* ZVXImageManager::getMeterImage (int index)
 {
-    return (unsigned int) index < (unsigned int) meterImages.size() ? meterImages.getUnchecked (index) : nullptr;
+    return (unsigned int)index < (unsigned int)meterImages.size() ? meterImages.getUnchecked (index) : nullptr;
 }
 
 juce::Image* ZVXImageManager::getSmallMeterImage (int index)
 {
-    return (unsigned int) index < (unsigned int) smallMeterImages.size() ? smallMeterImages.getUnchecked (index)
-                                                                         : nullptr;
+    return (unsigned int)index < (unsigned int)smallMeterImages.size() ? smallMeterImages.getUnchecked (index)
+                                                                       : nullptr;
 }
 
 int ZVXImageManager::getNumMeterImages()

@@ -1,6 +1,7 @@
 #include "editor/ZVXMeterMenuItem.h"
 
-ZVXMeterMenuItem::ZVXMeterMenuItem (juce::Image* previewImage) : juce::PopupMenu::CustomComponent (true), image (previewImage)
+ZVXMeterMenuItem::ZVXMeterMenuItem (juce::Image* previewImage) :
+    juce::PopupMenu::CustomComponent (true), image (previewImage)
 {
 }
 

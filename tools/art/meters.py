@@ -105,7 +105,7 @@ def _tick(layer, style, reading, major):
     width = style.get("tick_w", 4.2) * (1.0 if major else 0.7)
     if kind == "dot" and not major:
         x, y = point(a, TIP)
-        layer.circle(x, y, 5.2, fill=colour)
+        layer.circle(x, y, 3.8, fill=colour)
     elif kind == "wedge" and major:
         half = math.radians(0.32)
         pts = [point(a - half * 0.35, inner), point(a - half, outer),
@@ -200,8 +200,10 @@ def _labels(layer, style):
         text, f, size = style["sublabel"]
         layer.text(x, style.get("sublabel_y", 362), text, f, size,
                    style.get("sub_ink", style.get("ink2", style["ink"])), tracking=size * 0.18)
-    # The reference marks of the left scale end: "dB" under the numbers.
-    lx, ly = point(reading_to_angle(-20) - 0.03, NUMBERS - 0.11)
+    # The unit of the scale, inside its left end, where no percent scale runs.
+    if style.get("percent"):
+        return
+    lx, ly = point(reading_to_angle(-20) + 0.035, ARC - 0.075)
     layer.text(lx, ly, "dB", style.get("font", "sans-semibold"), 24, style.get("ink2", style["ink"]))
 
 
@@ -248,27 +250,27 @@ def preview(large):
 
 
 STYLES = [
-    dict(paper=("vgrad", 0xF4E8C8, 0xE6D3A6), ink=0x1C1A17, red=0xC1231C, font="serif",
+    dict(paper=("vgrad", 0xDCCDA4, 0xC9B483), ink=0x1C1A17, red=0xC1231C, font="serif",
          label=("VU", "serif", 92), sublabel=("ZENTRAVOX", "serif", 22), vignette=0.3, grain=0.02,
          glass=0.10),
-    dict(paper=("radial", 0xFFD98A, 0xC26A1C), ink=0x2A1405, red=0x8E1208, arc="double",
+    dict(paper=("radial", 0xF0BC68, 0xB5601A), ink=0x2A1405, red=0x8E1208, arc="double",
          font="gothic-demi", label=("GR", "gothic-demi", 96), sublabel=("GAIN REDUCTION", "gothic", 22),
          vignette=0.35, glass=0.08),
     dict(paper=("flat", 0x141517), ink=0xEDEDE8, ink2=0x9A9A96, red=0xFF4B3A, font="sans-semibold",
          label=("GAIN REDUCTION", "sans-semibold", 26), label_tracking=7, label_y=310, signed=True,
          vignette=0.1, glass=0.05),
-    dict(paper=("vgrad", 0xFAFAF8, 0xEDEDEA), ink=0x222222, red=0xE03C31, arc="none", font="sans-light",
+    dict(paper=("vgrad", 0xD3D5D7, 0xBFC2C5), ink=0x222222, red=0xE03C31, arc="none", font="sans-light",
          num_size=41, tick_w=3.0, label=("dB", "sans-light", 80), vignette=0.15, glass=0.0),
-    dict(paper=("radial", 0xEDD9A0, 0xAE8E50), ink=0x3A2A18, ink2=0x5A452B, red=0x8E2A1C,
+    dict(paper=("radial", 0xD9C088, 0xA08148), ink=0x3A2A18, ink2=0x5A452B, red=0x8E2A1C,
          font="serif-italic", label=("VU", "serif-italic", 84), sublabel=("RAVOLT TONWERKE", "serif", 20),
          percent=True, label_y=318, sublabel_y=372, vignette=0.55, grain=0.05),
-    dict(paper=("radial", 0xDDF0FF, 0x4F86C8), ink=0x0C2242, red=0xB3261E, font="gothic-demi",
+    dict(paper=("radial", 0xB6D3F0, 0x4A7FC0), ink=0x0C2242, red=0xB3261E, font="gothic-demi",
          label=("GR", "gothic-demi", 90), sublabel=("dB COMPRESSION", "gothic", 20), vignette=0.3,
          glass=0.12),
     dict(paper=("radial", 0x1B4225, 0x06140A), ink=0x86FFA0, ink2=0x4FBF6A, red=0xFF6B4A,
          font="narrow-bold", label=("COMP", "narrow-bold", 70), label_tracking=10, glow=0.9,
          vignette=0.3, grain=0.02),
-    dict(paper=("vgrad", 0xD9EEDC, 0xB6D6BD), ink=0x1D2F22, ink2=0x3B5A44, red=0xB02A2A, font="bookman",
+    dict(paper=("vgrad", 0xB3D0B8, 0x94B79C), ink=0x1D2F22, ink2=0x3B5A44, red=0xB02A2A, font="bookman",
          label=("VU", "bookman-demi", 88), percent=True, label_y=318, vignette=0.3, glass=0.1),
     dict(paper=("flat", 0xB8BBC0), brushed=True, ink=0x111214, red=0xB8141A, font="grotesk-bold",
          label=("GR", "grotesk-bold", 86), sublabel=("ZENTRAVOX", "grotesk-bold", 20),
@@ -278,26 +280,26 @@ STYLES = [
          vignette=0.3, glass=0.06),
     dict(paper=("flat", 0x0C0C0C), ink=0xFFB347, ink2=0xC98A30, red=0xFF4F2E, font="narrow",
          label=("dB GR", "narrow", 64), label_tracking=6, glow=0.7, vignette=0.1),
-    dict(paper=("flat", 0xEFE7D2), ink=0x222222, red=0xC62E23, arc="double", ticks="wedge",
+    dict(paper=("flat", 0xD8CBAA), ink=0x222222, red=0xC62E23, arc="double", ticks="wedge",
          font="serif-bold", label=("VU", "serif-bold", 80), percent=True, label_y=322,
          sublabel=("ZENTRAVOX", "serif-bold", 18), sublabel_y=376, vignette=0.25, grain=0.02,
          glass=0.08),
-    dict(paper=("vgrad", 0xF3CDB6, 0xE0A285), ink=0x3B1A12, red=0x6E0A0A, arc="band", font="sans-bold",
+    dict(paper=("vgrad", 0xE3AE92, 0xCC8A6B), ink=0x3B1A12, red=0x6E0A0A, arc="band", font="sans-bold",
          label=("GR", "sans-extrabold", 84), vignette=0.3, glass=0.1),
-    dict(paper=("flat", 0xDCE7F1), ink=0x1B2E4D, red=0xC23B22, font="grotesk",
+    dict(paper=("flat", 0xC3BFD6), ink=0x1B2E4D, red=0xC23B22, font="grotesk",
          label=("VU", "grotesk", 90), sublabel=("GAIN REDUCTION", "grotesk", 20), vignette=0.2,
          glass=0.12, border=0x1B2E4D),
     dict(paper=("flat", 0x1B1B1D), ink=0xD8D8D8, ink2=0x8E8E8E, red=0xFF5A4A, ticks="dot", arc="none",
          font="gothic", label=("GR", "gothic", 88), vignette=0.15),
-    dict(paper=("flat", 0xFAFAFA), ink=0x101010, red=0xD8231B, arc="band", font="sans-extrabold",
+    dict(paper=("flat", 0xD3CFC7), ink=0x101010, red=0xD8231B, arc="band", font="sans-extrabold",
          num_size=39, label=("VU", "sans-extrabold", 96), vignette=0.12, glass=0.06),
     dict(paper=("vgrad", 0x2E3034, 0x1B1C1F), ink=0xF08A24, num_ink=0xD0D0D0, ink2=0x9C9C9C,
          red=0xFF5533, font="sans-cond-bold", label=("COMPRESSION", "sans-cond-bold", 36),
          label_tracking=8, signed=True, vignette=0.2, glass=0.05),
-    dict(paper=("radial", 0xDDBE90, 0x8A6438), ink=0x2B1A0C, ink2=0x4E3520, red=0x7C1F12,
+    dict(paper=("radial", 0xCCA674, 0x85603A), ink=0x2B1A0C, ink2=0x4E3520, red=0x7C1F12,
          font="bookman-demi", label=("VU", "bookman-demi", 86), sublabel=("RAVOLT", "bookman", 22),
          vignette=0.45, grain=0.045),
-    dict(paper=("vgrad", 0xF5FAFF, 0xDCE8F6), ink=0x1F4E8C, red=0xD0342C, red_zone="sector",
+    dict(paper=("vgrad", 0xC2D5EA, 0xA6BEDA), ink=0x1F4E8C, red=0xD0342C, red_zone="sector",
          font="sans-light", label=("dB", "sans", 74), sublabel=("GAIN REDUCTION", "sans", 20),
          vignette=0.15, glass=0.1),
     dict(paper=("flat", 0xE7BF48), ink=0x151515, red=0x8A1010, font="grotesk-bold", arc_w=5.0,
