@@ -201,6 +201,17 @@ TEST_F (PanelRenderTest, KnobPointersSitOnTheScalesOfThePanel)
         window.addAndMakeVisible (button);
     }
 
+    // The meter of the first channel, with its needle moving along with the knobs.
+    VUMeterComponent meter;
+    RVL::ZVXMeterNeedle needle (juce::Colours::white);
+    meter.setImage (*images.getMeterImage (0));
+
+    for (auto* layer : { (juce::Component*) &meter, (juce::Component*) &needle })
+    {
+        window.addAndMakeVisible (layer);
+        layer->setBounds (645, 103, 310, 183);
+    }
+
     const std::pair<const char*, float> positions[] = { { "0", 0.0f }, { "127.5", 0.5f }, { "255", 1.0f } };
 
     for (const auto& [name, fraction] : positions)
@@ -208,7 +219,15 @@ TEST_F (PanelRenderTest, KnobPointersSitOnTheScalesOfThePanel)
         for (auto* knob : knobs)
             knob->slider.setValue (knob->slider.getMaximum() * fraction, juce::dontSendNotification);
 
-        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        needle.targetValue = -16000.0f * (1.0f - fraction);
+        needle.timerCallback();
+
+        juce::Image picture (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (juce::Colours::black);
+            g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), 0, 0);
+        }
         savePng (picture, folder.getChildFile (juce::String ("knobs-at-") + name + ".png"));
 
         // The pointer sweeps 300 degrees clockwise from 150 degrees left of straight up.
