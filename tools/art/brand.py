@@ -1,7 +1,5 @@
 """The logo and the loading animation."""
 
-import math
-
 import numpy as np
 from PIL import Image
 

@@ -10,7 +10,7 @@ import common
 AMBER = np.array([1.0, 0.62, 0.16], np.float32)
 
 
-def _dome(size, ss, radius_frac):
+def _dome(size, ss):
     n = size * ss
     xs, ys = common.grid(n, n, n / 2, n / 2, 1.0 / (n / 2), 1.0 / (n / 2))
     r = np.hypot(xs, ys)
@@ -22,7 +22,7 @@ def switch_face(lit, size=236):
     """A round illuminated push-button cap seen from the front: a chrome
     collar around a domed lens that glows amber when lit."""
     ss = 2
-    xs, ys, r, aa = _dome(size, ss, 1.0)
+    xs, ys, r, aa = _dome(size, ss)
     collar_r, lens_r = 0.97, 0.80
     light = np.array([-0.45, -0.6, 0.66], np.float32)
     light /= np.linalg.norm(light)

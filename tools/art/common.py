@@ -214,17 +214,6 @@ def blur(image, radius):
     return image.filter(ImageFilter.GaussianBlur(radius))
 
 
-def shadow_of(layer_image, radius, offset, opacity):
-    """A soft drop shadow of an RGBA image's alpha, shifted by `offset`."""
-    alpha = layer_image.getchannel("A")
-    shadow = Image.new("RGBA", layer_image.size, (0, 0, 0, 0))
-    shifted = Image.new("L", layer_image.size, 0)
-    shifted.paste(alpha, (int(offset[0]), int(offset[1])))
-    shifted = shifted.filter(ImageFilter.GaussianBlur(radius))
-    shadow.putalpha(shifted.point(lambda v: int(v * opacity)))
-    return shadow
-
-
 # --- PNG writers, one per colour type --------------------------------------
 
 def _quantize_rgb(image, colours=256, dither=True):

@@ -44,8 +44,7 @@ def _ring_noise(seed, count=2048):
 _RING_NOISE = _ring_noise(7)
 
 
-def render_knob(width, height, cx, cy, unit, angle_deg, style=ALUMINIUM, pointer=True,
-                body=True, shadow=True):
+def render_knob(width, height, cx, cy, unit, angle_deg, style=ALUMINIUM, pointer=True, shadow=True):
     """Returns a float RGBA array of size (height, width) with a knob whose
     centre is at (cx, cy) in pixels; `unit` pixels make one window pixel of
     the knob geometry in `layout`. `angle_deg` turns knurl and pointer."""
@@ -68,53 +67,52 @@ def render_knob(width, height, cx, cy, unit, angle_deg, style=ALUMINIUM, pointer
         shade = 1.0 - common.smoothstep(rs - 4.0, rs + 5.0, sr)
         out[..., 3] = shade * 0.65
 
-    if body:
-        skirt_alpha = 1.0 - common.smoothstep(rs - aa, rs + aa, r)
+    skirt_alpha = 1.0 - common.smoothstep(rs - aa, rs + aa, r)
 
-        # Skirt: dark anodised ring with knurled grip that turns with the knob.
-        ridges = np.cos((theta - rot) * 40.0)
-        knurl_zone = common.smoothstep(rc + 2.0, rc + 3.0, r)
-        base = np.array(style["skirt"], np.float32)
-        edge_light = 0.10 * facing * common.smoothstep(rs - 4.0, rs - 0.5, r)
-        ridge = 0.07 * ridges * knurl_zone
-        skirt = base[None, None, :] * (1.0 + 1.6 * (edge_light + ridge)[..., None]) + \
-            (0.05 * np.clip(edge_light, 0, None))[..., None]
-        # Top bevel of the skirt just outside the cap.
-        bevel = common.smoothstep(rc, rc + 1.2, r) * (1.0 - common.smoothstep(rc + 1.2, rc + 3.0, r))
-        skirt = skirt + (0.10 * bevel * facing)[..., None]
+    # Skirt: dark anodised ring with knurled grip that turns with the knob.
+    ridges = np.cos((theta - rot) * 40.0)
+    knurl_zone = common.smoothstep(rc + 2.0, rc + 3.0, r)
+    base = np.array(style["skirt"], np.float32)
+    edge_light = 0.10 * facing * common.smoothstep(rs - 4.0, rs - 0.5, r)
+    ridge = 0.07 * ridges * knurl_zone
+    skirt = base[None, None, :] * (1.0 + 1.6 * (edge_light + ridge)[..., None]) + \
+        (0.05 * np.clip(edge_light, 0, None))[..., None]
+    # Top bevel of the skirt just outside the cap.
+    bevel = common.smoothstep(rc, rc + 1.2, r) * (1.0 - common.smoothstep(rc + 1.2, rc + 3.0, r))
+    skirt = skirt + (0.10 * bevel * facing)[..., None]
 
-        # Cap: spun metal, its "bow tie" sheen along the light direction.
-        ring = _RING_NOISE[np.clip((r * 40.0).astype(np.int32), 0, len(_RING_NOISE) - 1)]
-        sheen = style["cap_sheen"] * np.cos(2.0 * (theta - light)) + 0.03 * ring
-        dome = 1.0 - 0.18 * (r / rc) ** 2
-        cap_level = (style["cap_base"] + sheen) * dome
-        chamfer = common.smoothstep(rc - 2.2, rc - 1.0, r)
-        cap_level = cap_level * (1.0 - chamfer) + chamfer * (0.45 + 0.45 * facing) * style["cap_base"] * 1.6
-        cap_tint = np.array(style["cap"], np.float32) / max(style["cap"])
-        cap = cap_level[..., None] * cap_tint[None, None, :]
-        cap_alpha = 1.0 - common.smoothstep(rc - aa, rc + aa, r)
-        body_rgb = skirt * (1.0 - cap_alpha[..., None]) + cap * cap_alpha[..., None]
+    # Cap: spun metal, its "bow tie" sheen along the light direction.
+    ring = _RING_NOISE[np.clip((r * 40.0).astype(np.int32), 0, len(_RING_NOISE) - 1)]
+    sheen = style["cap_sheen"] * np.cos(2.0 * (theta - light)) + 0.03 * ring
+    dome = 1.0 - 0.18 * (r / rc) ** 2
+    cap_level = (style["cap_base"] + sheen) * dome
+    chamfer = common.smoothstep(rc - 2.2, rc - 1.0, r)
+    cap_level = cap_level * (1.0 - chamfer) + chamfer * (0.45 + 0.45 * facing) * style["cap_base"] * 1.6
+    cap_tint = np.array(style["cap"], np.float32) / max(style["cap"])
+    cap = cap_level[..., None] * cap_tint[None, None, :]
+    cap_alpha = 1.0 - common.smoothstep(rc - aa, rc + aa, r)
+    body_rgb = skirt * (1.0 - cap_alpha[..., None]) + cap * cap_alpha[..., None]
 
-        if pointer:
-            along = xs * math.sin(rot) - ys * math.cos(rot)
-            across = np.abs(xs * math.cos(rot) + ys * math.sin(rot))
-            half = 1.25
-            line = (1.0 - common.smoothstep(half - aa, half + aa, across)) * \
-                common.smoothstep(7.0 - aa, 7.0 + aa, along) * \
-                (1.0 - common.smoothstep(rc - 3.0 - aa, rc - 3.0 + aa, along))
-            if style["pointer_on_skirt"]:
-                notch = (1.0 - common.smoothstep(1.0 - aa, 1.0 + aa, across)) * \
-                    common.smoothstep(rc + 2.5 - aa, rc + 2.5 + aa, along) * \
-                    (1.0 - common.smoothstep(rs - 1.0 - aa, rs - 1.0 + aa, along))
-                line = np.maximum(line, notch)
-            pointer_rgb = np.array(style["pointer"], np.float32)
-            # An engraved line: slightly darker rim below the paint.
-            groove = (1.0 - common.smoothstep(half + 0.3, half + 0.9 + aa, across)) * \
-                common.smoothstep(6.5, 7.0, along) * (1.0 - common.smoothstep(rc - 3.0, rc - 2.5, along))
-            body_rgb = body_rgb * (1.0 - 0.35 * groove * (1.0 - line))[..., None]
-            body_rgb = body_rgb * (1.0 - line[..., None]) + pointer_rgb[None, None, :] * line[..., None]
+    if pointer:
+        along = xs * math.sin(rot) - ys * math.cos(rot)
+        across = np.abs(xs * math.cos(rot) + ys * math.sin(rot))
+        half = 1.25
+        line = (1.0 - common.smoothstep(half - aa, half + aa, across)) * \
+            common.smoothstep(7.0 - aa, 7.0 + aa, along) * \
+            (1.0 - common.smoothstep(rc - 3.0 - aa, rc - 3.0 + aa, along))
+        if style["pointer_on_skirt"]:
+            notch = (1.0 - common.smoothstep(1.0 - aa, 1.0 + aa, across)) * \
+                common.smoothstep(rc + 2.5 - aa, rc + 2.5 + aa, along) * \
+                (1.0 - common.smoothstep(rs - 1.0 - aa, rs - 1.0 + aa, along))
+            line = np.maximum(line, notch)
+        pointer_rgb = np.array(style["pointer"], np.float32)
+        # An engraved line: slightly darker rim below the paint.
+        groove = (1.0 - common.smoothstep(half + 0.3, half + 0.9 + aa, across)) * \
+            common.smoothstep(6.5, 7.0, along) * (1.0 - common.smoothstep(rc - 3.0, rc - 2.5, along))
+        body_rgb = body_rgb * (1.0 - 0.35 * groove * (1.0 - line))[..., None]
+        body_rgb = body_rgb * (1.0 - line[..., None]) + pointer_rgb[None, None, :] * line[..., None]
 
-        out = common.over(out, np.concatenate([np.clip(body_rgb, 0, 1), skirt_alpha[..., None]], -1))
+    out = common.over(out, np.concatenate([np.clip(body_rgb, 0, 1), skirt_alpha[..., None]], -1))
 
     return out
 
@@ -139,11 +137,11 @@ def filmstrip():
     return strip
 
 
-def square_knob(size, angle_deg, style, pointer=True, body=True, shadow=True):
+def square_knob(size, angle_deg, style, pointer=True, shadow=True):
     ss = 2
     unit = size * ss / 84.0
     arr = render_knob(size * ss, size * ss, size * ss / 2.0, size * ss / 2.0 - unit * 1.5, unit,
-                      angle_deg, style, pointer, body, shadow)
+                      angle_deg, style, pointer, shadow)
     return common.from_array(arr).resize((size, size), Image.LANCZOS)
 
 

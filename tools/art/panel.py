@@ -3,7 +3,6 @@
 import math
 
 import numpy as np
-from PIL import Image
 
 import common
 import layout
