@@ -105,6 +105,12 @@ def _switch_surround(layer, cx, cy, size):
         layer.circle(cx, cy - (1 - t) * 1.5, r + 6.0 - t * 1.0, fill=(level, level, level + 3, 255))
     layer.circle(cx, cy, r + 5.0, fill=(54, 55, 58, 255))
     layer.circle(cx, cy, r + 3.6, fill=(10, 10, 11, 255))
+    # A blank plug fills the seat, so the second channel's copy of the panel, which has
+    # no switch in it, shows a covered seat rather than a hole.
+    for i in range(16):
+        t = i / 15
+        layer.circle(cx, cy - 0.12 * r * (1 - t), (r + 1.0) * (1 - 0.25 * t),
+                     fill=common.mix((30, 31, 33), (62, 63, 67), t))
     layer.circle(cx, cy, r + 6.0, outline=(0, 0, 0, 160), width=0.8)
 
 
