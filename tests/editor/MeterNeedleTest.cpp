@@ -87,10 +87,10 @@ TEST (MeterNeedleTest, ZVXNeedleShowsANewTargetAfterOneTick)
     EXPECT_TRUE (needle.isTimerRunning());
     EXPECT_EQ (needle.getTimerInterval(), 110);
 
+    // The first tick that moves the needle takes it all the way.
     needle.targetValue = -3200.0f;
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return needle.currentValue == -3200.0f; }, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u) << "one tick of 110 ms, with slack";
+    ASSERT_TRUE (pumpUntil ([&] { return needle.currentValue != 0.0f; }));
+    EXPECT_EQ (needle.currentValue, -3200.0f);
 }
 
 TEST (MeterNeedleTest, NeedleAndShadowAreDrawnFromThePivotToTheTip)

@@ -206,7 +206,7 @@ TEST_F (PanelRenderTest, KnobPointersSitOnTheScalesOfThePanel)
     RVL::ZVXMeterNeedle needle (juce::Colours::white);
     meter.setImage (*images.getMeterImage (0));
 
-    for (auto* layer : { (juce::Component*) &meter, (juce::Component*) &needle })
+    for (auto* layer : { (juce::Component*)&meter, (juce::Component*)&needle })
     {
         window.addAndMakeVisible (layer);
         layer->setBounds (645, 103, 310, 183);

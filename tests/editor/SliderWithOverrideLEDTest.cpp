@@ -67,7 +67,7 @@ TEST_F (SliderWithOverrideLEDTest, LedIsARedTenPixelLampAtTheLowerRightCorner)
     knob.setBounds (0, 0, 60, 60);
 
     auto& led = ledOf (knob);
-    EXPECT_EQ (dynamic_cast<RVL::OverrideLED*> (&led) != nullptr, true);
+    EXPECT_NE (dynamic_cast<RVL::OverrideLED*> (&led), nullptr);
     EXPECT_EQ (led.findColour (RVL::OverrideLED::ledColourId), juce::Colour (0xffff0000));
     EXPECT_EQ (knob.getIndexOfChildComponent (&knob.slider), 0) << "the LED lies above the slider";
     EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 0, 60, 60));
