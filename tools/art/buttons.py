@@ -39,7 +39,7 @@ def switch_face(lit, size=236):
     z = np.sqrt(np.clip(1 - t * t, 0, 1))
     nx, ny = xs / lens_r, ys / lens_r
     diffuse = np.clip(nx * light[0] + ny * light[1] + z * light[2], 0, 1)
-    spec = np.clip(nx * light[0] + ny * light[1] + z * light[2], 0, 1) ** 40
+    highlight = diffuse ** 40
     if lit:
         core = AMBER[None, None, :] * (1.05 - 0.45 * t[..., None] ** 2)
         hot = (1 - common.smoothstep(0.0, 0.55, t))[..., None] * np.array([0.0, 0.25, 0.35], np.float32)
@@ -47,7 +47,7 @@ def switch_face(lit, size=236):
     else:
         base = np.array([0.10, 0.085, 0.07], np.float32)
         lens_rgb = base[None, None, :] * (0.6 + 0.8 * diffuse[..., None])
-    lens_rgb = lens_rgb + 0.75 * spec[..., None]
+    lens_rgb = lens_rgb + 0.75 * highlight[..., None]
     # Fine prismatic rings of the lens.
     rings = 0.03 * np.cos(t * 60.0) * (1 - t)
     lens_rgb = lens_rgb * (1 + rings[..., None])
