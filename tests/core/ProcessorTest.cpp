@@ -1,0 +1,277 @@
+#include "core/PluginProcessor.h"
+#include "core/StateIdentifiers.h"
+
+#include "../support/RealtimeProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+juce::AudioBuffer<float> rampBuffer (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int sample = 0; sample < samples; ++sample)
+            buffer.setSample (channel, sample, (float) (channel + 1) * 0.001f * (float) (sample + 1));
+
+    return buffer;
+}
+
+bool channelsEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
+{
+    for (int sample = 0; sample < a.getNumSamples(); ++sample)
+        if (a.getSample (channel, sample) != b.getSample (channel, sample))
+            return false;
+
+    return true;
+}
+} // namespace
+
+TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
+{
+    RVL::PluginProcessor processor;
+    const auto& state = processor.apvts.state;
+
+    EXPECT_EQ (state.getType().toString(), "ZENTRA");
+
+    const std::pair<juce::Identifier, juce::var> expected[] = {
+        { Ids::PORT, 21 },
+        { Ids::DEVICE_NAME, "ZENTRA" },
+        { Ids::DEVICE_RVL_TYPE, "ZENTRA" },
+        { Ids::PLUGIN_INIT, true },
+        { Ids::MOUSE_DRAG, false },
+        { Ids::APPDATA_PATH, juce::String (std::getenv ("XDG_CONFIG_HOME")) + "/Ravolt/Zentravox" },
+        { Ids::HTTP_PORT, 80 },
+        { Ids::DEVICE_FINDER_SEARCHING, true },
+        { Ids::DEVICE_IP, "" },
+        { Ids::DEVICE_PORT, 0 },
+        { Ids::CONNECTION, false },
+    };
+
+    ASSERT_EQ (state.getNumProperties(), (int) std::size (expected));
+
+    for (int index = 0; index < state.getNumProperties(); ++index)
+    {
+        EXPECT_EQ (state.getPropertyName (index), expected[index].first) << index;
+        EXPECT_EQ (state[expected[index].first], expected[index].second) << expected[index].first.toString();
+    }
+
+    ASSERT_EQ (state.getNumChildren(), 20);
+
+    for (const auto& child : state)
+    {
+        EXPECT_TRUE (child.hasType ("PARAM"));
+        EXPECT_EQ (child.getNumChildren(), 0) << child["id"].toString();
+    }
+}
+
+TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)
+{
+    RVL::PluginProcessor processor;
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    EXPECT_EQ (processor.getName(), "ZENTRA");
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    for (int index : { -1, 0, 1, 7 })
+    {
+        processor.setCurrentProgram (index);
+        processor.changeProgramName (index, "Other");
+        EXPECT_EQ (processor.getProgramName (index), "ZENTRA");
+    }
+
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST (ProcessorTest, MonoInputClearsOnlyTheSurplusOutputChannel)
+{
+    RVL::PluginProcessor processor;
+
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.set (0, juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+
+    const auto original = rampBuffer (2, 256);
+    auto buffer = original;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
+
+    processor.processBlock (buffer, midi);
+
+    EXPECT_TRUE (channelsEqual (buffer, original, 0));
+    EXPECT_EQ (buffer.getMagnitude (1, 0, buffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (midi.getNumEvents(), 1);
+}
+
+TEST (ProcessorTest, EqualChannelCountsPassAudioUnchanged)
+{
+    RVL::PluginProcessor processor;
+
+    const auto original = rampBuffer (2, 512);
+    auto buffer = original;
+    juce::MidiBuffer midi;
+
+    processor.processBlock (buffer, midi);
+
+    EXPECT_TRUE (channelsEqual (buffer, original, 0));
+    EXPECT_TRUE (channelsEqual (buffer, original, 1));
+}
+
+TEST (ProcessorTest, ProcessBlockNeitherAllocatesNorLocks)
+{
+    RVL::PluginProcessor processor;
+
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.set (0, juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+
+    auto buffer = rampBuffer (2, 1024);
+    juce::MidiBuffer midi;
+
+    std::size_t allocations = 0, locks = 0;
+    {
+        RealtimeProbe probe;
+
+        for (int block = 0; block < 100; ++block)
+            processor.processBlock (buffer, midi);
+
+        allocations = probe.allocations();
+        locks = probe.locks();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+}
+
+TEST (ProcessorTest, RealtimeProbeSeesAllocationsAndLocks)
+{
+    std::size_t allocations = 0, locks = 0;
+    {
+        RealtimeProbe probe;
+        auto text = std::make_unique<std::string> (100, 'x');
+        std::mutex mutex;
+        const std::lock_guard<std::mutex> guard (mutex);
+        allocations = probe.allocations();
+        locks = probe.locks();
+    }
+
+    EXPECT_GE (allocations, 1u);
+    EXPECT_EQ (locks, 1u);
+}
+
+TEST (ProcessorTest, HttpPortComesFromTheEnvironment)
+{
+    struct Case
+    {
+        const char* text;
+        int port;
+    };
+
+    constexpr Case cases[] = {
+        { "8080", 8080 }, { " 8080", 8080 }, { "8080x", 8080 }, { "65535", 65535 }, { "65536", 80 },
+        { "0", 80 },      { "-1", 80 },      { "", 80 },        { "abc", 80 },     { "99999999999999999999", 80 },
+        { nullptr, 80 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        if (testCase.text != nullptr)
+            setenv ("RVL_DEVICE_HTTP_PORT", testCase.text, 1);
+        else
+            unsetenv ("RVL_DEVICE_HTTP_PORT");
+
+        RVL::PluginProcessor processor;
+        EXPECT_EQ (processor.apvts.state[Ids::HTTP_PORT], juce::var (testCase.port))
+            << (testCase.text != nullptr ? testCase.text : "(unset)");
+    }
+
+    unsetenv ("RVL_DEVICE_HTTP_PORT");
+}
+
+TEST (ProcessorTest, SettingsFolderIsEmptyWithoutAnyHome)
+{
+    const juce::String home (std::getenv ("HOME"));
+    const juce::String config (std::getenv ("XDG_CONFIG_HOME"));
+    unsetenv ("HOME");
+    unsetenv ("XDG_CONFIG_HOME");
+
+    {
+        RVL::PluginProcessor processor;
+        EXPECT_EQ (processor.apvts.state[Ids::APPDATA_PATH], juce::var (juce::String()));
+    }
+
+    setenv ("HOME", home.toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", config.toRawUTF8(), 1);
+}
+
+TEST (ProcessorTest, ConstructingAndDeletingAtOnceReturnsQuickly)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto processor = std::make_unique<RVL::PluginProcessor>();
+    processor.reset();
+
+    // Far below the ten seconds that a hanging pool job could cost.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+}
+
+TEST (ProcessorTest, FactoryCreatesTheProcessor)
+{
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    EXPECT_NE (dynamic_cast<RVL::PluginProcessor*> (plugin.get()), nullptr);
+}
+
+TEST (ProcessorTest, StateRoundTripRestoresParameterValues)
+{
+    juce::MemoryBlock blob;
+    {
+        RVL::PluginProcessor source;
+        source.apvts.getParameter ("0")->setValueNotifyingHost (0.5f);
+        source.apvts.getParameter ("22")->setValueNotifyingHost (1.0f);
+        source.apvts.getParameter ("7")->setValueNotifyingHost (source.apvts.getParameter ("7")->convertTo0to1 (12.0f));
+        source.getStateInformation (blob);
+    }
+
+    RVL::PluginProcessor target;
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_FLOAT_EQ (target.apvts.getRawParameterValue ("0")->load(), 127.5f);
+    EXPECT_FLOAT_EQ (target.apvts.getRawParameterValue ("22")->load(), 1.0f);
+    EXPECT_FLOAT_EQ (target.apvts.getRawParameterValue ("7")->load(), 12.0f);
+}
+
+TEST (ProcessorTest, ForeignOrBrokenStateChangesNothing)
+{
+    RVL::PluginProcessor processor;
+
+    juce::XmlElement foreign ("OTHER");
+    auto* param = foreign.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "0");
+    param->setAttribute ("value", 200.0);
+
+    juce::MemoryBlock foreignBlob;
+    juce::AudioProcessor::copyXmlToBinary (foreign, foreignBlob);
+
+    const char garbage[] = "VC2!\xff\xff\xff\x7fnot xml";
+
+    processor.setStateInformation (foreignBlob.getData(), (int) foreignBlob.getSize());
+    processor.setStateInformation (garbage, (int) sizeof (garbage));
+    processor.setStateInformation (nullptr, 0);
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("0")->load(), 0.0f);
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the standalone program on the X display, waits for its window, asks it to quit
+# (SIGINT, which JUCE's message loop turns into a normal quit) and expects a clean exit.
+set -uo pipefail
+program="$1"
+title="$2"
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display"; exit 1; }
+
+"$program" >/tmp/zvx-standalone.$$.log 2>&1 &
+pid=$!
+
+shown=0
+for _ in $(seq 1 300); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; then shown=1; break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+
+if [ "$shown" != 1 ]; then
+    echo "no window titled $title appeared"
+    cat /tmp/zvx-standalone.$$.log
+    kill -9 "$pid" 2>/dev/null
+    exit 1
+fi
+
+kill -INT "$pid"
+for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+
+if kill -0 "$pid" 2>/dev/null; then
+    echo "still running 20 s after being asked to quit"
+    kill -9 "$pid"
+    exit 1
+fi
+
+wait "$pid"
+status=$?
+rm -f /tmp/zvx-standalone.$$.log
+echo "window shown, exit status $status"
+exit "$status"
