@@ -38,4 +38,6 @@ function(zvx_add_clap_plugin shared_code_target)
         LINK_DEPENDS "${export_map}"
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN TRUE)
+
+    add_dependencies(${shared_code_target}_All ${target})
 endfunction()
