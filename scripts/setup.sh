@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux
+    # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
+    qtractor
 )
 
 missing=()

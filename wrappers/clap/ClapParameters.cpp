@@ -1,6 +1,6 @@
 #include "ClapParameters.h"
 
-#include <cstring>
+#include <cmath>
 
 ClapParameters::ClapParameters (juce::AudioProcessor& processor)
 {
@@ -36,7 +36,7 @@ bool ClapParameters::getInfo (uint32_t index, clap_param_info_t& info) const
     info.id = entry.id;
     info.cookie = entry.parameter;
     info.flags = (parameter.isAutomatable() ? (clap_param_info_flags) CLAP_PARAM_IS_AUTOMATABLE : 0u)
-               | (parameter.isDiscrete() ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
+               | (hasWholeNumberValues (parameter) ? (clap_param_info_flags) CLAP_PARAM_IS_STEPPED : 0u);
     parameter.getName (CLAP_NAME_SIZE - 1).copyToUTF8 (info.name, CLAP_NAME_SIZE);
     info.min_value = toPlain (parameter, 0.0f);
     info.max_value = toPlain (parameter, 1.0f);
@@ -54,6 +54,17 @@ clap_id ClapParameters::idOf (int parameterIndex) const noexcept
 {
     return juce::isPositiveAndBelow (parameterIndex, (int) entries.size()) ? entries[(size_t) parameterIndex].id
                                                                             : CLAP_INVALID_ID;
+}
+
+bool ClapParameters::hasWholeNumberValues (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+
+    if (ranged == nullptr)
+        return false;
+
+    const auto& range = ranged->getNormalisableRange();
+    return range.interval >= 1.0f && std::floor (range.interval) == range.interval && std::floor (range.start) == range.start;
 }
 
 double ClapParameters::toPlain (const juce::AudioProcessorParameter& parameter, float normalised)

@@ -13,7 +13,7 @@
     A parameter whose ID is a decimal number keeps that number as its CLAP ID, so the host's
     automation refers to the same numbers as the processor; any other ID is hashed. Values
     cross the interface in the parameter's own range (a knob from 0 to 255 reads 0 to 255),
-    and switches and whole-number parameters are marked as stepped.
+    and parameters whose values are whole numbers (switches, counts) are marked as stepped.
 
     Built once, after the processor; the table never changes and may be read from any thread.
 */
@@ -38,6 +38,8 @@ public:
 
 private:
     static clap_id idFor (const juce::AudioProcessorParameter& parameter);
+    // Switches, choices and whole-number parameters: their values are steps of one.
+    static bool hasWholeNumberValues (const juce::AudioProcessorParameter& parameter);
 
     struct Entry
     {

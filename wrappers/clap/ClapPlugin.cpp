@@ -101,9 +101,10 @@ const void* ClapPlugin::getExtension (std::string_view id) const
 bool ClapPlugin::activate (double newSampleRate, uint32_t maxFrames)
 {
     sampleRate = newSampleRate;
+    maxFramesCount = (int) maxFrames;
 
     const auto numChannels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
-    buffer.setSize (numChannels, (int) maxFrames);
+    buffer.setSize (numChannels, maxFramesCount);
     midi.ensureSize (2048);
 
     processor->setRateAndBufferSizeDetails (newSampleRate, (int) maxFrames);
@@ -120,7 +121,7 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
 
     const auto numFrames = (int) p.frames_count;
 
-    if (numFrames > buffer.getNumSamples())
+    if (numFrames > maxFramesCount)
         return CLAP_PROCESS_ERROR; // more than the host announced in activate
 
     const auto numChannels = buffer.getNumChannels();

@@ -94,6 +94,7 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     double sampleRate = 44100.0;
+    int maxFramesCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapPlugin)
 };
