@@ -362,6 +362,61 @@ TEST_F (ClapHostTest, EditorOpensInTheHostWindowAndCloses)
     EXPECT_EQ (host.getWrongThreadCalls(), 0);
 }
 
+TEST_F (ClapHostTest, EditorTakesTheSizesTheHostSettlesOn)
+{
+    const X11ParentWindow parent;
+    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
+
+    const auto* gui = host.getExtension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* plugin = host.getPlugin();
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.getWindow();
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+
+    uint32_t initialWidth = 0, initialHeight = 0;
+    ASSERT_TRUE (gui->get_size (plugin, &initialWidth, &initialHeight));
+
+    // Whatever the host proposes, the adjusted size is one the editor keeps: adjusting it again
+    // changes nothing, and setting it gives the window that size.
+    for (const auto& [proposedWidth, proposedHeight] : { std::pair<uint32_t, uint32_t> { 1200, 500 }, { 300, 900 }, { initialWidth, initialHeight } })
+    {
+        uint32_t width = proposedWidth, height = proposedHeight;
+        ASSERT_TRUE (gui->adjust_size (plugin, &width, &height));
+
+        uint32_t againWidth = width, againHeight = height;
+        ASSERT_TRUE (gui->adjust_size (plugin, &againWidth, &againHeight));
+        EXPECT_NEAR (againWidth, width, 1);
+        EXPECT_NEAR (againHeight, height, 1);
+
+        if (! gui->can_resize (plugin))
+        {
+            EXPECT_EQ (width, initialWidth);
+            EXPECT_EQ (height, initialHeight);
+            continue;
+        }
+
+        ASSERT_TRUE (gui->set_size (plugin, width, height));
+        uint32_t actualWidth = 0, actualHeight = 0;
+        ASSERT_TRUE (gui->get_size (plugin, &actualWidth, &actualHeight));
+        EXPECT_NEAR (actualWidth, width, 1);
+        EXPECT_NEAR (actualHeight, height, 1);
+
+        clap_gui_resize_hints_t hints {};
+        ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+
+        if (hints.preserve_aspect_ratio)
+            EXPECT_NEAR ((double) width / height, (double) hints.aspect_ratio_width / hints.aspect_ratio_height, 0.01);
+    }
+
+    // The host asked for these sizes itself; the plug-in does not ask it back.
+    EXPECT_EQ (host.getResizeRequests(), 0);
+    gui->destroy (plugin);
+}
+
 TEST_F (ClapHostTest, ShutsDownCleanly)
 {
     // The plug-in runs its message loop on the host's main loop and gives it all back.

@@ -33,9 +33,12 @@ ClapTestHost::ClapTestHost (const std::string& path, bool offersMainLoopIn)
     };
 
     hostGui.resize_hints_changed = [] (const clap_host_t* h) { from (h).checkMainThread(); };
-    hostGui.request_resize = [] (const clap_host_t* h, uint32_t, uint32_t)
+    hostGui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
     {
-        ++from (h).resizeRequests;
+        auto& self = from (h);
+        self.requestedWidth = width;
+        self.requestedHeight = height;
+        ++self.resizeRequests;
         return true;
     };
     hostGui.request_show = [] (const clap_host_t*) { return false; };

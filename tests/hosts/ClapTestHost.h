@@ -66,6 +66,8 @@ public:
     size_t getNumWatchedFds() const noexcept { return fds.size(); }
     int getWrongThreadCalls() const noexcept { return wrongThreadCalls; }
     int getResizeRequests() const noexcept { return resizeRequests; }
+    uint32_t getRequestedWidth() const noexcept { return requestedWidth; }
+    uint32_t getRequestedHeight() const noexcept { return requestedHeight; }
     bool wasFlushRequestedOnMainThread() const noexcept { return flushRequestedOnMainThread; }
     int getRescans() const noexcept { return rescans; }
 
@@ -112,7 +114,8 @@ private:
     std::atomic<bool> flushRequested { false }, callbackRequested { false };
     std::atomic<bool> flushRequestedOnMainThread { false };
     std::atomic<int> wrongThreadCalls { 0 };
-    int resizeRequests = 0;
+    std::atomic<int> resizeRequests { 0 };
+    std::atomic<uint32_t> requestedWidth { 0 }, requestedHeight { 0 };
     int rescans = 0;
     int64_t steadyTime = 0;
 };

@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "X11ParentWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ protected:
     ClapTestHost host { ZVX_CLAP_PROBE, GetParam() };
 };
 
-constexpr clap_id trigger = 1, target = 2;
+constexpr clap_id trigger = 1, target = 2, grow = 3;
 } // namespace
 
 TEST_P (ClapWrapperTest, GesturesMadeInThePlugInReachTheHost)
@@ -67,6 +68,51 @@ TEST_P (ClapWrapperTest, GesturesMadeWhileProcessingGoOutWithTheAudio)
     EXPECT_EQ (host.getReceivedEvents()[1].type, CLAP_EVENT_PARAM_VALUE);
 
     host.deactivate();
+}
+
+TEST_P (ClapWrapperTest, AnEditorThatResizesItselfAsksTheHostToFollow)
+{
+    const X11ParentWindow parent;
+    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
+    ASSERT_TRUE (host.createPlugin());
+
+    const auto* gui = host.getExtension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto* plugin = host.getPlugin();
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.getWindow();
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 2 * height);
+
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_EQ (hints.aspect_ratio_width, 2 * hints.aspect_ratio_height);
+
+    uint32_t adjustedWidth = 1000, adjustedHeight = 1000;
+    ASSERT_TRUE (gui->adjust_size (plugin, &adjustedWidth, &adjustedHeight));
+    EXPECT_EQ (adjustedWidth, 1000u);
+    EXPECT_EQ (adjustedHeight, 500u);
+
+    host.queueParameterValue (grow, 1.0);
+    host.flushParameters();
+    ASSERT_TRUE (host.pumpUntil ([&] { return host.getResizeRequests() > 0; }, 10s));
+
+    EXPECT_EQ (host.getRequestedWidth(), width * 3 / 2);
+    EXPECT_EQ (host.getRequestedHeight(), height * 3 / 2);
+
+    uint32_t newWidth = 0, newHeight = 0;
+    ASSERT_TRUE (gui->get_size (plugin, &newWidth, &newHeight));
+    EXPECT_EQ (newWidth, host.getRequestedWidth());
+    EXPECT_EQ (newHeight, host.getRequestedHeight());
+
+    gui->destroy (plugin);
 }
 
 TEST_P (ClapWrapperTest, TheMainLoopIsGivenBackOnDestroy)

@@ -1,6 +1,9 @@
+#include "X11ParentWindow.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -209,6 +212,35 @@ TEST_F (Vst2HostTest, AudioPassesThroughUnchanged)
         EXPECT_EQ (outputs[channel], inputs[channel]) << channel;
 
     dispatch (effect, vst2::effMainsChanged, 0, 0);
+}
+
+TEST_F (Vst2HostTest, EditorOpensInTheHostWindowAndCloses)
+{
+    const X11ParentWindow parent;
+    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
+
+    vst2::ERect* rect = nullptr;
+    ASSERT_NE (dispatch (effect, vst2::effEditGetRect, 0, 0, &rect), 0);
+    ASSERT_NE (rect, nullptr);
+    EXPECT_GT (rect->right - rect->left, 0);
+    EXPECT_GT (rect->bottom - rect->top, 0);
+
+    // The host's idle calls run the plug-in's message loop.
+    const auto idleUntil = [&] (auto condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+        while (! condition() && std::chrono::steady_clock::now() < deadline)
+            dispatch (effect, vst2::effEditIdle);
+
+        return condition();
+    };
+
+    ASSERT_EQ (dispatch (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent.getWindow())), 1);
+    EXPECT_TRUE (idleUntil ([&] { return parent.getNumChildren() == 1; }));
+
+    dispatch (effect, vst2::effEditClose);
+    EXPECT_TRUE (idleUntil ([&] { return parent.getNumChildren() == 0; }));
 }
 
 TEST_F (Vst2HostTest, ShutsDownCleanly)

@@ -7,7 +7,6 @@ ClapEditorComponent::ClapEditorComponent (std::unique_ptr<juce::AudioProcessorEd
                                           const clap_host_gui_t* hostGuiIn)
     : editor (std::move (editorIn)), host (hostIn), hostGui (hostGuiIn)
 {
-    setOpaque (true);
     addAndMakeVisible (*editor);
     setBounds (getSizeToContainEditor().withPosition (0, 0));
     reportedAspectRatio = getFixedAspectRatio();

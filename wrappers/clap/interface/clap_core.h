@@ -3,7 +3,8 @@
     events, audio buffers, process call and byte streams.
 
     Written for this project from the interface's published binary layout. Only what our
-    wrapper and test hosts use is declared; every value is the one the interface fixes.
+    wrapper and test hosts use is declared, every structure in full; every value is the one
+    the interface fixes.
 */
 
 #pragma once
@@ -67,22 +68,12 @@ typedef struct clap_event_header
     uint32_t flags;
 } clap_event_header_t;
 
+// Event types of the core space that we send or read.
 enum
 {
-    CLAP_EVENT_IS_LIVE     = 1 << 0,
-    CLAP_EVENT_DONT_RECORD = 1 << 1
-};
-
-enum
-{
-    CLAP_EVENT_NOTE_ON             = 0,
-    CLAP_EVENT_NOTE_OFF            = 1,
     CLAP_EVENT_PARAM_VALUE         = 5,
-    CLAP_EVENT_PARAM_MOD           = 6,
     CLAP_EVENT_PARAM_GESTURE_BEGIN = 7,
-    CLAP_EVENT_PARAM_GESTURE_END   = 8,
-    CLAP_EVENT_TRANSPORT           = 9,
-    CLAP_EVENT_MIDI                = 10
+    CLAP_EVENT_PARAM_GESTURE_END   = 8
 };
 
 typedef struct clap_event_param_value
@@ -148,11 +139,8 @@ typedef int32_t clap_process_status;
 
 enum
 {
-    CLAP_PROCESS_ERROR                 = 0,
-    CLAP_PROCESS_CONTINUE              = 1,
-    CLAP_PROCESS_CONTINUE_IF_NOT_QUIET = 2,
-    CLAP_PROCESS_TAIL                  = 3,
-    CLAP_PROCESS_SLEEP                 = 4
+    CLAP_PROCESS_ERROR    = 0,
+    CLAP_PROCESS_CONTINUE = 1
 };
 
 //==============================================================================

@@ -2,7 +2,7 @@
     CLAP 1.x binary interface: the extensions our wrapper offers (audio-ports, params, state,
     latency, tail, gui, timer-support, posix-fd-support) and the host sides it uses.
 
-    Written for this project from the interface's published binary layout; see clap_core.h.
+    Written for this project from the interface's published binary layout, like clap_core.h.
 */
 
 #pragma once
@@ -48,12 +48,10 @@ typedef struct clap_plugin_audio_ports
 enum
 {
     CLAP_PARAM_IS_STEPPED     = 1 << 0,
-    CLAP_PARAM_IS_PERIODIC    = 1 << 1,
     CLAP_PARAM_IS_HIDDEN      = 1 << 2,
     CLAP_PARAM_IS_READONLY    = 1 << 3,
     CLAP_PARAM_IS_BYPASS      = 1 << 4,
-    CLAP_PARAM_IS_AUTOMATABLE = 1 << 5,
-    CLAP_PARAM_IS_MODULATABLE = 1 << 10
+    CLAP_PARAM_IS_AUTOMATABLE = 1 << 5
 };
 
 typedef uint32_t clap_param_info_flags;
@@ -84,10 +82,7 @@ typedef uint32_t clap_param_rescan_flags;
 
 enum
 {
-    CLAP_PARAM_RESCAN_VALUES = 1 << 0,
-    CLAP_PARAM_RESCAN_TEXT   = 1 << 1,
-    CLAP_PARAM_RESCAN_INFO   = 1 << 2,
-    CLAP_PARAM_RESCAN_ALL    = 1 << 3
+    CLAP_PARAM_RESCAN_VALUES = 1 << 0
 };
 
 typedef uint32_t clap_param_clear_flags;
@@ -207,9 +202,7 @@ typedef uint32_t clap_posix_fd_flags_t;
 
 enum
 {
-    CLAP_POSIX_FD_READ  = 1 << 0,
-    CLAP_POSIX_FD_WRITE = 1 << 1,
-    CLAP_POSIX_FD_ERROR = 1 << 2
+    CLAP_POSIX_FD_READ = 1 << 0
 };
 
 typedef struct clap_plugin_posix_fd_support

@@ -62,16 +62,15 @@ enum AudioMasterOpcodesX
     audioMasterEndEdit                 = 44
 };
 
+// JUCE's build picks the effect or the synth category.
 enum VstPlugCategory
 {
-    kPlugCategUnknown = 0,
-    kPlugCategEffect  = 1,
-    kPlugCategSynth   = 2
+    kPlugCategEffect = 1,
+    kPlugCategSynth  = 2
 };
 
 enum VstProcessPrecision
 {
-    kVstProcessPrecision32 = 0,
     kVstProcessPrecision64 = 1
 };
 
@@ -151,7 +150,6 @@ struct VstTimeInfo
 
 enum VstTimeInfoFlags
 {
-    kVstTransportChanged     = 1 << 0,
     kVstTransportPlaying     = 1 << 1,
     kVstTransportCycleActive = 1 << 2,
     kVstTransportRecording   = 1 << 3,
