@@ -5,6 +5,7 @@
 #include "platform/UserFolders.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace RVL
@@ -46,7 +47,8 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "ZENTRA", createParameterLayout())
+      apvts (*this, nullptr, "ZENTRA", createParameterLayout()),
+      messageThreadId (juce::MessageManager::getInstance()->getCurrentMessageThread())
 {
     startTimer (1000);
     fillControlTables();
@@ -65,8 +67,16 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
+
+    // After this no host thread reaches parameterChanged, so nothing is handed to the
+    // change queue while the members go.
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            apvts.removeParameterListener (withId->paramID, this);
+
     stopTimer();
     threadPool.removeAllJobs (true, 10000);
+    tcpIp.reset();
 }
 
 void PluginProcessor::fillControlTables()
@@ -101,6 +111,10 @@ void PluginProcessor::fillControlTables()
 
 void PluginProcessor::initialiseDeviceState()
 {
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            apvts.addParameterListener (withId->paramID, this);
+
     auto& state = apvts.state;
     state.setProperty (Ids::PORT, 21, nullptr);
     state.setProperty (Ids::DEVICE_NAME, deviceName, nullptr);
@@ -113,6 +127,8 @@ void PluginProcessor::initialiseDeviceState()
     pluginInitValue = true;
 
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
+
+    tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
 }
 
 void PluginProcessor::timerCallback()
@@ -212,6 +228,150 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) element->getDoubleAttribute ("value")));
     }
+}
+
+//==============================================================================
+// Parameter changes to the unit
+
+namespace
+{
+// Dual Mono copies each channel-1 knob to its channel-2 twin.
+constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
+    { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
+};
+
+constexpr int autogainIndex = 5;
+constexpr int meterImageIndex = 6;
+constexpr int modeIndex = 10;
+constexpr int dualMonoIndex = 22;
+constexpr int dualMonoModeOffset = 12;
+} // namespace
+
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (juce::Thread::getCurrentThreadId() != messageThreadId)
+    {
+        hostChanges.push (parameterID.getIntValue(), newValue);
+        return;
+    }
+
+    // Changes handed over earlier are older than this one and must not overtake it.
+    hostChanges.drain();
+    handleParameterChange (parameterID, newValue);
+}
+
+void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue)
+{
+    const auto knobIndex = parameterID.getIntValue();
+
+    if (knobIndex == dualMonoIndex)
+    {
+        const auto wasDualMono = dualMono;
+        dualMono = newValue >= 0.5f;
+        apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
+
+        if (! applyingDeviceData)
+        {
+            if (dualMono && ! wasDualMono)
+                copyChannelOneToChannelTwo();
+
+            resendModeParameter();
+        }
+    }
+
+    if (isManuallyOverridden (parameterID))
+        return;
+
+    const auto unitValue = toUnitValue (knobIndex, newValue);
+
+    if ((bool) pluginInitValue.getValue())
+        return;
+
+    queueForUnit (parameterID, unitValue);
+}
+
+void PluginProcessor::copyChannelOneToChannelTwo()
+{
+    for (const auto& [channelOneID, channelTwoID] : channelTwoPairs)
+    {
+        auto* channelOne = apvts.getParameter (channelOneID);
+        auto* channelTwo = apvts.getParameter (channelTwoID);
+
+        if (channelOne == nullptr || channelTwo == nullptr)
+            continue;
+
+        if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
+            channelTwo->setValueNotifyingHost (channelOne->getValue());
+    }
+}
+
+void PluginProcessor::resendModeParameter()
+{
+    const auto* mode = apvts.getRawParameterValue (juce::String (modeIndex));
+
+    if (mode == nullptr)
+        return;
+
+    const auto unitValue = toUnitValue (modeIndex, mode->load());
+
+    if ((bool) pluginInitValue.getValue())
+        return;
+
+    queueForUnit (juce::String (modeIndex), unitValue);
+}
+
+void PluginProcessor::sendAllParametersToDevice()
+{
+    // A restore on a host thread hands the whole job to the message thread, which alone
+    // reads the state tree.
+    if (juce::Thread::getCurrentThreadId() != messageThreadId)
+    {
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this)]
+                                         {
+                                             if (weakThis != nullptr)
+                                                 weakThis->sendAllParametersToDevice();
+                                         });
+        return;
+    }
+
+    if (apvts.state[Ids::DEVICE_IP].toString().isEmpty())
+        return;
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
+            const auto value = apvts.getRawParameterValue (withId->paramID)->load();
+            queueForUnit (withId->paramID, toUnitValue (withId->paramID.getIntValue(), value));
+        }
+    }
+}
+
+bool PluginProcessor::isManuallyOverridden (const juce::String& parameterID) const
+{
+    const auto parameterState = apvts.state.getChildWithProperty ("id", parameterID);
+    return (bool) parameterState.getChildWithName (Ids::MANUAL_OVERRIDE).getProperty (Ids::MANUAL_OVERRIDE, false);
+}
+
+// The unit's scale differs from the host's for three controls; the unit takes whole numbers,
+// halves rounded away from zero.
+float PluginProcessor::toUnitValue (int knobIndex, float value) const
+{
+    if (knobIndex == autogainIndex)
+        value *= 255.0f;
+    else if (knobIndex == modeIndex && dualMono)
+        value += (float) dualMonoModeOffset;
+    else if (knobIndex == meterImageIndex)
+        value += 1.0f;
+
+    return std::round (value);
+}
+
+void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
+{
+    const auto& state = apvts.state;
+    knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
+                                     (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
 }
 } // namespace RVL
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/ButtonInfo.h"
+#include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
+#include "core/ParameterChangeQueue.h"
+#include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +15,8 @@ namespace RVL
 // The plug-in: it owns the parameters, the shared state tree and every object that talks to
 // the unit. Audio passes through untouched.
 class PluginProcessor : public juce::AudioProcessor,
-                        private juce::Timer
+                        private juce::Timer,
+                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     PluginProcessor();
@@ -35,6 +39,14 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Runs on whatever thread changed the parameter. On the message thread the change is
+    // handled at once; on any other thread it is only handed over to the message thread,
+    // without allocating or locking, and handled there within a few milliseconds.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Queues every parameter for the unit, without the start-up and override gates.
+    void sendAllParametersToDevice();
+
     juce::AudioProcessorValueTreeState apvts;
 
     juce::OwnedArray<KnobInfo> knobInfos;
@@ -46,11 +58,25 @@ private:
     void fillControlTables();
     void initialiseDeviceState();
 
+    void handleParameterChange (const juce::String& parameterID, float newValue);
+    void copyChannelOneToChannelTwo();
+    void resendModeParameter();
+    bool isManuallyOverridden (const juce::String& parameterID) const;
+    float toUnitValue (int knobIndex, float value) const;
+    void queueForUnit (const juce::String& parameterID, float unitValue);
+
     const juce::String deviceName { "ZENTRA" };
+    bool dualMono = false;
+    bool applyingDeviceData = false;
     juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<TcpIp> tcpIp;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
+    KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
+
+    const juce::Thread::ThreadID messageThreadId;
+    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -47,6 +47,7 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         { Ids::HTTP_PORT, 80 },
         { Ids::DEVICE_FINDER_SEARCHING, true },
         { Ids::DEVICE_IP, "" },
+        { Ids::SLAVE_CONNECTED_IP, "" },
         { Ids::DEVICE_PORT, 0 },
         { Ids::CONNECTION, false },
     };

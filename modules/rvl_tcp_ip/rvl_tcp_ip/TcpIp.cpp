@@ -1,0 +1,154 @@
+#include "rvl_tcp_ip/TcpIp.h"
+
+#include "core/StateIdentifiers.h"
+#include "logging/EventLog.h"
+#include "platform/PosixSockets.h"
+
+namespace RVL
+{
+TcpIp::TcpIp (const juce::String&, juce::ValueTree& stateTree)
+    : state (stateTree),
+      port ((int) stateTree.getProperty (Ids::HTTP_PORT, 80)),
+      connectedIp (stateTree[Ids::DEVICE_IP].toString()),
+      logFolder (stateTree[Ids::DEVICE_NAME].toString())
+{
+    state.addListener (this);
+}
+
+TcpIp::~TcpIp()
+{
+    state.removeListener (this);
+}
+
+juce::String TcpIp::getRequest (const juce::String& path, const juce::String& host)
+{
+    juce::String reply;
+    return performRequest (path, host, reply) == requestSent ? reply : juce::String ("Error");
+}
+
+int TcpIp::getRequestStatus (const juce::String& path, const juce::String& host)
+{
+    juce::String reply;
+    return performRequest (path, host, reply);
+}
+
+int TcpIp::performRequest (const juce::String& path, const juce::String& host, juce::String& reply)
+{
+    if (path.isEmpty())
+    {
+        logMessage (202, "No webpage specified", __FILE__, __LINE__, getLogFolder());
+        return requestMissingArgument;
+    }
+
+    if (host.isEmpty())
+        return requestMissingArgument;
+
+    const auto started = juce::Time::getMillisecondCounter();
+    juce::StreamingSocket socket;
+
+    if (! socket.connect (host, port, connectTimeoutMs))
+        return requestNotConnected;
+
+    const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+
+    if (! socket.isConnected()
+        || PosixSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
+    {
+        socket.close();
+        return requestSendFailed;
+    }
+
+    juce::MemoryOutputStream received (256);
+    char buffer[4096];
+
+    while (socket.isConnected() && (int) received.getDataSize() < maxReplyBytes)
+    {
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
+        const auto wait = juce::jmin (readWaitMs, maxRequestMs - elapsed);
+
+        if (wait <= 0 || socket.waitUntilReady (true, wait) != 1)
+            break;
+
+        const auto wanted = juce::jmin ((int) sizeof (buffer), maxReplyBytes - (int) received.getDataSize());
+        const auto count = socket.read (buffer, wanted, false);
+
+        if (count < 1)
+            break;
+
+        received.write (buffer, (size_t) count);
+    }
+
+    socket.close();
+    reply = received.toString();
+
+    const juce::ScopedLock sl (lock);
+    lastReply = reply;
+    return requestSent;
+}
+
+juce::String TcpIp::getLastResponse() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastReply;
+}
+
+juce::String TcpIp::getConnectedIp() const
+{
+    const juce::ScopedLock sl (lock);
+    return connectedIp;
+}
+
+void TcpIp::setConnectedIp (const juce::String& ip)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        connectedIp = ip;
+    }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        state.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr);
+        return;
+    }
+
+    // The copy of the tree makes the write land in the tree that is current now.
+    juce::MessageManager::callAsync ([tree = state, ip]() mutable { tree.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr); });
+}
+
+int TcpIp::checkConnection()
+{
+    return PosixSockets::probeConnect (getConnectedIp().toStdString(), port & 0xffff, probeTimeoutMs);
+}
+
+std::string TcpIp::getLogFolder() const
+{
+    const juce::ScopedLock sl (lock);
+    return logFolder.toStdString();
+}
+
+void TcpIp::setLogFolder (const juce::String& folder)
+{
+    const juce::ScopedLock sl (lock);
+    logFolder = folder;
+}
+
+void TcpIp::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == Ids::TCP_QUIT)
+        state.setProperty (Ids::TCP_EXIT, true, nullptr);
+    else if (property == Ids::DEVICE_IP)
+        setConnectedIp (state[Ids::DEVICE_IP].toString());
+    else if (property == Ids::DEVICE_NAME)
+        setLogFolder (state[Ids::DEVICE_NAME].toString());
+}
+
+void TcpIp::valueTreeRedirected (juce::ValueTree& tree)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        connectedIp = tree[Ids::DEVICE_IP].toString();
+    }
+
+    setLogFolder (tree[Ids::DEVICE_NAME].toString());
+}
+} // namespace RVL

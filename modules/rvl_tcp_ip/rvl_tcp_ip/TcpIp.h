@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace RVL
+{
+// The HTTP client that reads the unit's pages, one GET per TCP connection, and the TCP
+// reachability probe for the unit's HTTP port. The reply comes back raw (status line,
+// headers and body); the callers search it themselves.
+class TcpIp : public juce::ValueTree::Listener
+{
+public:
+    // The processor passes its unit type name (unused) and its state tree, whose
+    // HTTP_PORT is read once here.
+    TcpIp (const juce::String& unitTypeName, juce::ValueTree& stateTree);
+    ~TcpIp() override;
+
+    // The whole reply, or "Error" when the path or host is empty, the connection did not
+    // complete or the request could not be sent.
+    juce::String getRequest (const juce::String& path, const juce::String& host);
+
+    // The same request: 1 when a reply was read (see getLastResponse), -3 empty path or
+    // host, -6 no connection, -7 sending failed.
+    int getRequestStatus (const juce::String& path, const juce::String& host);
+
+    juce::String getLastResponse() const;
+    juce::String getConnectedIp() const;
+
+    // Makes ip the probe's target at once and records it in SLAVE_CONNECTED_IP on the
+    // message thread.
+    void setConnectedIp (const juce::String& ip);
+
+    // 1 when a TCP connection to the target completes within probeTimeoutMs, 0 when it does
+    // not, -1 / -2 when the socket could not be set up.
+    int checkConnection();
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    static constexpr int connectTimeoutMs = 2000;
+    static constexpr int readWaitMs = 2000;
+    static constexpr int probeTimeoutMs = 5000;
+
+    // A unit that never stops sending must not hold a request or fill memory for ever:
+    // reading ends at this many bytes or this long after the request began, whichever
+    // comes first, and what has arrived is the reply.
+    static constexpr int maxReplyBytes = 256 * 1024;
+    static constexpr int maxRequestMs = 10000;
+
+    static constexpr int requestSent = 1;
+    static constexpr int requestMissingArgument = -3;
+    static constexpr int requestNotConnected = -6;
+    static constexpr int requestSendFailed = -7;
+
+private:
+    int performRequest (const juce::String& path, const juce::String& host, juce::String& reply);
+    std::string getLogFolder() const;
+    void setLogFolder (const juce::String& folder);
+
+    juce::ValueTree& state;
+    const int port;
+
+    mutable juce::CriticalSection lock;
+    juce::String connectedIp;
+    juce::String lastReply;
+    juce::String logFolder; // DEVICE_NAME, kept for log calls made off the message thread
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TcpIp)
+};
+} // namespace RVL

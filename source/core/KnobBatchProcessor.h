@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+// Carries knob values to the unit. Values are stored from any thread; every tick the ones
+// stored since the last request become one "/knob?" GET, sent on a thread of its own. Only
+// one request is in flight at a time, and of several values stored for one parameter ID
+// before a request is built only the last one is sent.
+class KnobBatchProcessor : private juce::Timer
+{
+public:
+    KnobBatchProcessor();
+    ~KnobBatchProcessor() override;
+
+    void setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port);
+
+    static constexpr int tickMs = 5;
+    static constexpr int connectTimeoutMs = 300;
+    static constexpr int readWaitMs = 300;
+
+    // A unit that keeps sending must not hold the one request thread: the reply is drained
+    // for at most this long.
+    static constexpr int maxDrainMs = 2000;
+
+private:
+    void timerCallback() override;
+
+    static void sendKnobRequest (const juce::String& host, int port, const juce::String& path,
+                                 const std::shared_ptr<std::atomic<bool>>& inFlight);
+
+    juce::CriticalSection lock;
+    juce::HashMap<juce::String, juce::String> pendingValues;
+    juce::ThreadPool requestPool { 1 };
+    juce::String targetHost;
+    int targetPort = 80;
+    std::shared_ptr<std::atomic<bool>> requestInFlight = std::make_shared<std::atomic<bool>> (false);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobBatchProcessor)
+};

@@ -1,0 +1,264 @@
+#include "core/PluginProcessor.h"
+#include "core/StateIdentifiers.h"
+
+#include "support/KnobRequests.h"
+#include "support/MessagePump.h"
+#include "support/RealtimeProbe.h"
+
+#include "SimulatedUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace
+{
+class ParameterChangeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (unit.start()) << unit.getError();
+        state().setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state().setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
+        state().setProperty (Ids::PLUGIN_INIT, false, nullptr);
+    }
+
+    juce::ValueTree& state() { return processor.apvts.state; }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float parameterValue (const juce::String& id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    bool unitReceives (const std::string& id, const std::string& value)
+    {
+        return pumpUntil ([&] { return KnobRequests::received (unit.getRequests(), id, value); }, 5000);
+    }
+
+    std::vector<KnobRequests::Pair> pairsAfterQuietTime()
+    {
+        pumpFor (100);
+        return KnobRequests::allPairs (unit.getRequests());
+    }
+
+    void markOverridden (const juce::String& id)
+    {
+        juce::ValueTree flag (Ids::MANUAL_OVERRIDE);
+        flag.setProperty (Ids::MANUAL_OVERRIDE, true, nullptr);
+        state().getChildWithProperty ("id", id).appendChild (flag, nullptr);
+    }
+
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    RVL::PluginProcessor processor;
+};
+
+TEST_F (ParameterChangeTest, ValuesAreTransformedAndRoundedForTheUnit)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* sent;
+    };
+
+    const Case cases[] = {
+        { "5", 1.0f, "255" },   // Autogain on
+        { "5", 0.0f, "0" },
+        { "10", 3.5f, "4" },    // Mode, halves away from zero
+        { "6", 0.0f, "1" },     // Meter Image
+        { "6", 20.0f, "21" },
+        { "0", 2.49f, "2" },
+        { "1", 2.5f, "3" },
+        { "7", 15.0f, "15" },   // Display Brightness unchanged
+    };
+
+    for (const auto& c : cases)
+    {
+        unit.getRequests().clear();
+        setParameter (c.id, c.value);
+        EXPECT_TRUE (unitReceives (c.id, c.sent)) << c.id << " = " << c.value;
+    }
+}
+
+TEST_F (ParameterChangeTest, ModeIsSentWithItsOffsetInDualMono)
+{
+    setParameter ("10", 3.5f);
+    setParameter ("22", 1.0f);
+    EXPECT_TRUE (unitReceives ("10", "16"));
+    EXPECT_TRUE (unitReceives ("22", "1"));
+
+    unit.getRequests().clear();
+    setParameter ("22", 0.0f);
+    EXPECT_TRUE (unitReceives ("10", "4"));
+    EXPECT_TRUE (unitReceives ("22", "0"));
+}
+
+TEST_F (ParameterChangeTest, NothingIsSentBeforeTheUnitsOwnValuesArrived)
+{
+    state().setProperty (Ids::PLUGIN_INIT, true, nullptr);
+    setParameter ("0", 100.0f);
+    setParameter ("15", 20.0f);
+    setParameter ("22", 1.0f);
+
+    EXPECT_TRUE (pairsAfterQuietTime().empty());
+    EXPECT_EQ (parameterValue ("15"), 100.0f); // the copy to channel 2 still happens
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+}
+
+TEST_F (ParameterChangeTest, OverriddenKnobIsNotSentButIsPartOfTheWholeSet)
+{
+    markOverridden ("0");
+    setParameter ("0", 100.0f);
+    setParameter ("1", 50.0f);
+    EXPECT_TRUE (unitReceives ("1", "50"));
+    EXPECT_FALSE (KnobRequests::received (unit.getRequests(), "0", "100"));
+
+    processor.sendAllParametersToDevice();
+    EXPECT_TRUE (unitReceives ("0", "100"));
+}
+
+TEST_F (ParameterChangeTest, DualMonoCopiesChannelOneAndResendsMode)
+{
+    setParameter ("0", 100.0f);
+    setParameter ("15", 20.0f);
+    setParameter ("16", 0.0f);
+    ASSERT_TRUE (unitReceives ("15", "20"));
+    unit.getRequests().clear();
+
+    setParameter ("22", 1.0f);
+
+    EXPECT_EQ (parameterValue ("15"), 100.0f);
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+    EXPECT_TRUE (unitReceives ("15", "100"));
+
+    const auto pairs = pairsAfterQuietTime();
+    const std::map<std::string, std::string> sent (pairs.begin(), pairs.end());
+    const std::map<std::string, std::string> expected { { "15", "100" }, { "10", "12" }, { "22", "1" } };
+    EXPECT_EQ (sent, expected);
+}
+
+TEST_F (ParameterChangeTest, WholeSetHoldsAllTwentyParameters)
+{
+    processor.sendAllParametersToDevice();
+    ASSERT_TRUE (unitReceives ("7", "8"));
+
+    const auto pairs = pairsAfterQuietTime();
+    const std::map<std::string, std::string> sent (pairs.begin(), pairs.end());
+    EXPECT_EQ (pairs.size(), 20u);
+    EXPECT_EQ (sent.size(), 20u);
+    EXPECT_EQ (sent.at ("5"), "0");
+    EXPECT_EQ (sent.at ("6"), "1");
+    EXPECT_EQ (sent.at ("22"), "0");
+}
+
+TEST_F (ParameterChangeTest, WholeSetNeedsAUnitAddress)
+{
+    state().setProperty (Ids::DEVICE_IP, "", nullptr);
+    processor.sendAllParametersToDevice();
+    EXPECT_TRUE (pairsAfterQuietTime().empty());
+}
+
+TEST_F (ParameterChangeTest, ChangeOnAHostThreadNeitherAllocatesNorLocks)
+{
+    std::size_t allocations = 1, locks = 1;
+    const juce::String dualMonoID ("22"), attackID ("0"); // made here: building a String allocates
+    std::thread host ([&]
+                      {
+                          RealtimeProbe probe;
+                          processor.parameterChanged (dualMonoID, 1.0f);
+                          processor.parameterChanged (attackID, 42.0f);
+                          allocations = probe.allocations();
+                          locks = probe.locks();
+                      });
+    host.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+    EXPECT_TRUE (unitReceives ("0", "42"));
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+}
+
+TEST_F (ParameterChangeTest, ALaterChangeOnTheMessageThreadIsNotOvertakenByAnEarlierHostChange)
+{
+    std::thread host ([this] { setParameter ("0", 10.0f); });
+    host.join();
+    setParameter ("0", 20.0f);
+
+    ASSERT_TRUE (unitReceives ("0", "20"));
+    pumpFor (50);
+    EXPECT_EQ (unit.getState().getKnob (0), 20);
+}
+
+TEST_F (ParameterChangeTest, HostAutomationReachesTheUnitInOrderAndTouchesTheTreeOnTheMessageThreadOnly)
+{
+    struct ThreadCheck : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            offMessageThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
+        }
+
+        std::atomic<int> offMessageThread { 0 };
+    } check;
+
+    state().addListener (&check);
+    constexpr int steps = 200;
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+                      {
+                          for (int step = 1; step <= steps; ++step)
+                          {
+                              for (const auto* id : { "0", "1" })
+                              {
+                                  auto* parameter = processor.apvts.getParameter (id);
+                                  parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) step));
+                              }
+
+                              if (step == steps / 2)
+                                  processor.apvts.getParameter ("22")->setValueNotifyingHost (1.0f);
+
+                              std::this_thread::sleep_for (std::chrono::microseconds (200));
+                          }
+
+                          done = true;
+                      });
+
+    const auto finished = pumpUntil ([&] { return done && unit.getState().getKnob (0) == steps && unit.getState().getKnob (1) == steps; }, 10000);
+    host.join();
+    state().removeListener (&check);
+    ASSERT_TRUE (finished);
+
+    // "0" is always changed before "1", so the unit never holds a newer "1" than "0".
+    int latest[2] = { 0, 0 };
+
+    for (const auto& request : unit.getRequests().all())
+    {
+        for (const auto& [id, value] : KnobRequests::pairsIn (request.path))
+        {
+            if (id == "0" || id == "1")
+            {
+                const auto v = std::stoi (value);
+                EXPECT_GE (v, latest[id == "1"]) << id;
+                latest[id == "1"] = v;
+            }
+        }
+
+        EXPECT_GE (latest[0], latest[1]);
+    }
+
+    EXPECT_EQ (check.offMessageThread.load(), 0);
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+    // Attack2 took Attack's value when the message thread applied the Dual Mono switch
+    EXPECT_GE (parameterValue ("15"), (float) steps / 2);
+}
+} // namespace
