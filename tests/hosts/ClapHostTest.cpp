@@ -211,6 +211,33 @@ TEST_F (ClapHostTest, ParameterEventsFromTheHostSetTheValues)
     EXPECT_TRUE (host.getReceivedEvents().empty());
 }
 
+TEST_F (ClapHostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)
+{
+    // Switching Dual Mono on copies each channel-one knob to its channel-two twin.
+    host.queueParameterValue (0, 100.0);
+    host.queueParameterValue (22, 1.0);
+    host.flushParameters();
+
+    const auto attack2Reported = [&]
+    {
+        for (const auto& event : host.getReceivedEvents())
+            if (event.type == CLAP_EVENT_PARAM_VALUE && event.paramId == 15)
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (host.pumpUntil (attack2Reported, 10s));
+    EXPECT_NEAR (valueOf (15), 100.0, precision);
+
+    for (const auto& event : host.getReceivedEvents())
+    {
+        EXPECT_NE (event.paramId, 0u);  // the host's own values are not echoed
+        EXPECT_NE (event.paramId, 22u);
+        EXPECT_EQ (event.type, CLAP_EVENT_PARAM_VALUE); // no user gesture is involved
+    }
+}
+
 TEST_F (ClapHostTest, StateSavedByTheHostIsRestored)
 {
     host.queueParameterValue (0, 128.0);

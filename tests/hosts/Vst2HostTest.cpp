@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst2
@@ -18,10 +20,18 @@ namespace
 {
 using PluginMain = vst2::AEffect* (*) (vst2::audioMasterCallback);
 
-// What the plug-ins told this host.
-int automationCalls = 0;
+// The parameter indices the plug-ins reported as changed by themselves; written on the
+// plug-in's message thread, read by the test.
+std::mutex automationLock;
+std::vector<int> automatedParameters;
 
-vst2::VstIntPtr hostCallback (vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void*, float)
+std::vector<int> getAutomatedParameters()
+{
+    const std::lock_guard<std::mutex> lock (automationLock);
+    return automatedParameters;
+}
+
+vst2::VstIntPtr hostCallback (vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr, void*, float)
 {
     switch (opcode)
     {
@@ -29,10 +39,11 @@ vst2::VstIntPtr hostCallback (vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstIn
             return kVstVersion;
 
         case vst2::audioMasterAutomate:
-        case vst2::audioMasterBeginEdit:
-        case vst2::audioMasterEndEdit:
-            ++automationCalls;
+        {
+            const std::lock_guard<std::mutex> lock (automationLock);
+            automatedParameters.push_back (index);
             return 1;
+        }
 
         default:
             return 0;
@@ -52,7 +63,7 @@ protected:
         ASSERT_NE (pluginMain, nullptr);
         effect = create();
         ASSERT_NE (effect, nullptr);
-        automationCalls = 0;
+        automatedParameters.clear();
     }
 
     void TearDown() override
@@ -160,11 +171,8 @@ TEST_F (Vst2HostTest, ListsTheTwentyParametersInOrder)
 TEST_F (Vst2HostTest, StateSavedByTheHostIsRestored)
 {
     effect->setParameter (effect, 0, 0.5f);   // Attack
-    effect->setParameter (effect, 17, 1.0f);  // Dual Mono
+    effect->setParameter (effect, 15, 1.0f);  // Bypass
     effect->setParameter (effect, 19, 1.0f);  // Display Brightness
-
-    // The host's own changes are not reported back to it.
-    EXPECT_EQ (automationCalls, 0);
 
     void* chunk = nullptr;
     const auto size = dispatch (effect, vst2::effGetChunk, 0, 0, &chunk);
@@ -177,9 +185,25 @@ TEST_F (Vst2HostTest, StateSavedByTheHostIsRestored)
     dispatch (other, vst2::effSetChunk, 0, (vst2::VstIntPtr) saved.size(), const_cast<char*> (saved.data()));
 
     EXPECT_NEAR (other->getParameter (other, 0), 0.5f, 1.0e-4f);
-    EXPECT_EQ (other->getParameter (other, 17), 1.0f);
+    EXPECT_EQ (other->getParameter (other, 15), 1.0f);
     EXPECT_EQ (other->getParameter (other, 19), 1.0f);
     EXPECT_EQ (other->getParameter (other, 1), 0.0f);
+}
+
+TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)
+{
+    // Switching Dual Mono on copies each channel-one knob to its channel-two twin; Attack2 is
+    // at index 9. The host's own changes are not reported back to it.
+    effect->setParameter (effect, 0, 0.5f);   // Attack
+    effect->setParameter (effect, 17, 1.0f);  // Dual Mono
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (getAutomatedParameters().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    EXPECT_EQ (getAutomatedParameters(), std::vector<int> { 9 });
+    EXPECT_NEAR (effect->getParameter (effect, 9), 0.5f, 1.0e-4f);
 }
 
 TEST_F (Vst2HostTest, AudioPassesThroughUnchanged)

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-thread_local bool ClapPlugin::applyingHostChange = false;
+thread_local int ClapPlugin::parameterSetByHost = -1;
+thread_local bool ClapPlugin::loadingState = false;
 thread_local bool ClapPlugin::insideProcessOrFlush = false;
 
 namespace
@@ -232,7 +233,7 @@ void ClapPlugin::applyHostEvents (const clap_input_events_t* events)
         if (juce::approximatelyEqual (parameter->getValue(), normalised))
             continue;
 
-        const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
+        const juce::ScopedValueSetter<int> fromHost (parameterSetByHost, parameter->getParameterIndex());
         parameter->setValueNotifyingHost (normalised);
     }
 }
@@ -282,7 +283,7 @@ void ClapPlugin::flushParameters (const clap_input_events_t* in, const clap_outp
 
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (! applyingHostChange)
+    if (index != parameterSetByHost && ! loadingState)
         queueForHost ({ ClapOutgoingEvents::Kind::value, index, newValue });
 }
 
@@ -354,7 +355,7 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
 
     {
         const juce::MessageManagerLock lock;
-        const juce::ScopedValueSetter<bool> fromHost (applyingHostChange, true);
+        const juce::ScopedValueSetter<bool> loading (loadingState, true);
         processor->setStateInformation (state.getData(), (int) state.getDataSize());
     }
 

@@ -73,9 +73,11 @@ private:
     // A state blob larger than this is refused rather than read into memory.
     static constexpr size_t maxStateBytes = 64 * 1024 * 1024;
 
-    // Set while this thread applies a change that came from the host, so that the change
-    // is not echoed back to it.
-    static thread_local bool applyingHostChange;
+    // While this thread applies a value from the host, the index of that parameter, so that
+    // its change is not echoed back; changes it causes in other parameters still go out.
+    static thread_local int parameterSetByHost;
+    // Set while this thread loads a state from the host, which rescans the values after it.
+    static thread_local bool loadingState;
     // Set while this thread is inside process or flush, where no flush may be requested.
     static thread_local bool insideProcessOrFlush;
 
