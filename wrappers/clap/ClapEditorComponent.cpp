@@ -12,12 +12,6 @@ ClapEditorComponent::ClapEditorComponent (std::unique_ptr<juce::AudioProcessorEd
     reportedAspectRatio = getFixedAspectRatio();
 }
 
-ClapEditorComponent::~ClapEditorComponent()
-{
-    // The editor tells the processor that it is going while it is still our child.
-    editor.reset();
-}
-
 juce::Rectangle<int> ClapEditorComponent::getSizeToContainEditor() const
 {
     return getLocalArea (editor.get(), editor->getLocalBounds());

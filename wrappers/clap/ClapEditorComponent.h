@@ -20,7 +20,6 @@ public:
     ClapEditorComponent (std::unique_ptr<juce::AudioProcessorEditor> editor,
                          const clap_host_t& host,
                          const clap_host_gui_t* hostGui);
-    ~ClapEditorComponent() override;
 
     void getPhysicalSize (uint32_t& width, uint32_t& height) const;
     bool canResize() const;
@@ -28,8 +27,6 @@ public:
     void adjustPhysicalSize (uint32_t& width, uint32_t& height) const;
     void setPhysicalSize (uint32_t width, uint32_t height);
     void attachToHostWindow (unsigned long window);
-
-    juce::AudioProcessorEditor& getEditor() const noexcept { return *editor; }
 
 private:
     void resized() override;
