@@ -2,8 +2,15 @@
 
 #include <X11/Xlib.h>
 
+namespace
+{
+// A plug-in's own message thread may use Xlib while the host's main thread does. Like real
+// hosts, make Xlib safe for threads before anything in the process calls it.
+const bool xlibIsThreadSafe = XInitThreads() != 0;
+} // namespace
+
 X11ParentWindow::X11ParentWindow()
-    : display (XOpenDisplay (nullptr))
+    : display (xlibIsThreadSafe ? XOpenDisplay (nullptr) : nullptr)
 {
     if (display == nullptr)
         return;
