@@ -60,6 +60,7 @@ PluginProcessor::PluginProcessor()
     state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
     state.setProperty (Ids::CONNECTION, false, nullptr);
 
+    presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 }
 

@@ -4,6 +4,7 @@
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
 #include "core/ParameterChangeQueue.h"
+#include "core/PresetManager.h"
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,7 @@ public:
     void sendAllParametersToDevice();
 
     juce::AudioProcessorValueTreeState apvts;
+    std::unique_ptr<Service::PresetManager> presetManager;
 
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;

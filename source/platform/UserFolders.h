@@ -12,4 +12,8 @@ public:
 
     // Data that stays on this machine (XDG_DATA_HOME, normally ~/.local/share).
     static std::string localAppData();
+
+    // The user's documents (XDG_DOCUMENTS_DIR from the environment or from the desktop's
+    // user-dirs.dirs file, normally ~/Documents).
+    static std::string documents();
 };

@@ -60,10 +60,16 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         EXPECT_EQ (state[expected[index].first], expected[index].second) << expected[index].first.toString();
     }
 
-    ASSERT_EQ (state.getNumChildren(), 20);
+    ASSERT_EQ (state.getNumChildren(), 21);
+    const auto foundUnits = state.getChildWithName (Ids::DEVICE_IP_LIST);
+    ASSERT_TRUE (foundUnits.isValid());
+    EXPECT_EQ (foundUnits.getNumChildren(), 0);
 
     for (const auto& child : state)
     {
+        if (child == foundUnits)
+            continue;
+
         EXPECT_TRUE (child.hasType ("PARAM"));
         EXPECT_EQ (child.getNumChildren(), 0) << child["id"].toString();
     }

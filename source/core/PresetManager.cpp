@@ -1,0 +1,304 @@
+#include "core/PresetManager.h"
+
+#include "core/StateIdentifiers.h"
+#include "platform/UserFolders.h"
+
+namespace Service
+{
+namespace
+{
+// A preset is a few kilobytes; anything far larger is not one of ours and is not parsed.
+constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+juce::File presetFolderFor (const juce::String& companyFolderName, const juce::String& productFolderName)
+{
+    const auto documents = UserFolders::documents();
+
+    // Without a documents folder there is no place of the user's to keep presets in.
+    if (documents.empty())
+        return {};
+
+    return juce::File (documents)
+        .getChildFile (companyFolderName)
+        .getChildFile (productFolderName)
+        .getChildFile ("Presets");
+}
+
+// A name may only address a file below the preset folder: no absolute or home-relative path,
+// no empty, "." or ".." step, no backslash (a folder separator on other systems) and no
+// control characters.
+bool isSafePresetName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('~') || name.containsChar ('\\'))
+        return false;
+
+    for (auto character : name)
+        if (character < ' ')
+            return false;
+
+    for (const auto& step : juce::StringArray::fromTokens (name, "/", {}))
+        if (step.isEmpty() || step == "." || step == "..")
+            return false;
+
+    return true;
+}
+
+bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTreeState& parameterState)
+{
+    if (! child.hasType ("PARAM"))
+        return false;
+
+    auto* parameter = parameterState.getParameter (child["id"].toString());
+    return parameter != nullptr && ! parameter->isAutomatable();
+}
+
+void removeExcludedChildren (juce::ValueTree& tree)
+{
+    for (auto index = tree.getNumChildren(); --index >= 0;)
+        if (PresetManager::getExcludedChildTypes().contains (tree.getChild (index).getType()))
+            tree.removeChild (index, nullptr);
+}
+
+// The file is written next to its final place under a name that no preset listing matches,
+// flushed to disk, checked for its full length and only then renamed over the old file, so
+// a failed write leaves the earlier preset as it was and no partial file behind.
+void writeAtomically (const juce::XmlElement& xml, const juce::File& file)
+{
+    const auto text = xml.toString();
+    const auto expectedBytes = (juce::int64) text.getNumBytesAsUTF8();
+    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
+    const juce::TemporaryFile temporary (file, file.getSiblingFile (file.getFileName() + "." + suffix));
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return;
+
+        out.setPosition (0);
+        out.truncate();
+        out.writeText (text, false, false, nullptr);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return;
+    }
+
+    if (temporary.getFile().getSize() == expectedBytes)
+        temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState,
+                              const juce::String& companyFolderName,
+                              const juce::String& productFolderName) :
+    presetFolder (presetFolderFor (companyFolderName, productFolderName)),
+    parameters (parameterState)
+{
+    if (presetFolder != juce::File())
+        presetFolder.createDirectory();
+
+    auto& state = parameters.state;
+    state.addListener (this);
+    currentPreset.referTo (state.getPropertyAsValue (presetNameProperty, nullptr));
+
+    if (! state.getChildWithName (Ids::DEVICE_IP_LIST).isValid())
+        state.appendChild (juce::ValueTree (Ids::DEVICE_IP_LIST), nullptr);
+}
+
+PresetManager::~PresetManager()
+{
+    parameters.state.removeListener (this);
+}
+
+const juce::Array<juce::Identifier>& PresetManager::getExcludedProperties()
+{
+    static const juce::Array<juce::Identifier> properties {
+        Ids::SERIAL,
+        Ids::SERIAL_ALERT_WRONG_SERIAL,
+        Ids::DEVICE_IP,
+        Ids::DEVICE_PORT,
+        Ids::SLAVE_CONNECTED_IP,
+        Ids::SLAVE_INDEX,
+        Ids::DEVICE_COUNT,
+        Ids::DEVICE_CHECKER,
+        Ids::DEVICE_FINDER,
+        Ids::DEVICE_FINDER_RESULT,
+        Ids::DEVICE_FINDER_SEARCHING,
+        Ids::DEVICE_NAME,
+        Ids::DEVICE_RVL_TYPE,
+        Ids::CONNECTION,
+        Ids::BROADCAST,
+        Ids::BROADCAST_DOWN,
+        Ids::SEARCHING_DEVICE_NUMBER,
+        Ids::UDP_CONNECTED,
+        Ids::UDP_CONNECTION_REASON,
+        Ids::UDP_JSON_DATA,
+        Ids::UDP_JSON_DATA_KNOBS,
+        Ids::UDP_JSON_DATA_COMP,
+        Ids::PLUGIN_INIT,
+        Ids::MOUSE_DRAG,
+        Ids::APPDATA_PATH,
+        Ids::HTTP_PORT,
+        Ids::MANUAL_OVERRIDE,
+    };
+
+    return properties;
+}
+
+const juce::Array<juce::Identifier>& PresetManager::getExcludedChildTypes()
+{
+    static const juce::Array<juce::Identifier> types { Ids::DEVICE_IP_LIST, Ids::SERIAL_ARRAY, Ids::DNAME_ARRAY };
+    return types;
+}
+
+void PresetManager::savePreset (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto file = getPresetFile (name);
+
+    if (file == juce::File())
+        return;
+
+    currentPreset = name;
+
+    auto preset = parameters.copyState();
+    removeExcludedChildren (preset);
+
+    for (const auto& property : getExcludedProperties())
+        preset.removeProperty (property, nullptr);
+
+    removeManualOverrides (preset);
+    removeUnautomatableParameters (preset, parameters);
+
+    const auto xml = preset.createXml();
+
+    if (xml != nullptr && file.getParentDirectory().createDirectory().wasOk())
+        writeAtomically (*xml, file);
+}
+
+void PresetManager::loadPreset (const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto file = getPresetFile (name);
+
+    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return;
+
+    const auto xml = juce::parseXML (file);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    // The parameter state writes parameter values into its tree on a timer; its copy is
+    // up to date, so the parameters that are kept come with their present values.
+    const auto running = parameters.copyState();
+
+    auto loaded = juce::ValueTree::fromXml (*xml);
+
+    for (const auto& property : getExcludedProperties())
+    {
+        if (running.hasProperty (property))
+            loaded.setProperty (property, running[property], nullptr);
+        else
+            loaded.removeProperty (property, nullptr);
+    }
+
+    removeExcludedChildren (loaded);
+    removeManualOverrides (loaded);
+    copyUnautomatableParameters (loaded, running, parameters);
+    loaded.appendChild (takeFoundUnits(), nullptr);
+
+    parameters.replaceState (loaded);
+    currentPreset = name;
+}
+
+// The found-units node itself moves into the new tree rather than a copy of it: whoever
+// rebuilds the list, by a reference kept to the node or by looking the child up in the live
+// state, then reaches the list that the state holds, however many loads have happened.
+juce::ValueTree PresetManager::takeFoundUnits()
+{
+    auto& state = parameters.state;
+    auto units = state.getChildWithName (Ids::DEVICE_IP_LIST);
+
+    if (! units.isValid())
+        return juce::ValueTree (Ids::DEVICE_IP_LIST);
+
+    state.removeChild (units, nullptr);
+    return units;
+}
+
+juce::StringArray PresetManager::getAllPresets() const
+{
+    juce::StringArray names;
+
+    if (presetFolder == juce::File())
+        return names;
+
+    const auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*." + presetExtension,
+                                                    juce::File::FollowSymlinks::noCycles);
+
+    for (const auto& file : files)
+        names.add (file.getRelativePathFrom (presetFolder)
+                       .replaceCharacter ('\\', '/')
+                       .dropLastCharacters (presetExtension.length() + 1));
+
+    names.sortNatural();
+    return names;
+}
+
+juce::File PresetManager::getPresetFile (const juce::String& name) const
+{
+    if (presetFolder == juce::File() || ! isSafePresetName (name))
+        return {};
+
+    return presetFolder.getChildFile (name + "." + presetExtension);
+}
+
+// A unit report may have added an override child more than once in a hand-edited or damaged
+// file, so every one of them goes, not just the first.
+void PresetManager::removeManualOverrides (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        for (auto index = child.getNumChildren(); --index >= 0;)
+            if (child.getChild (index).hasType (Ids::MANUAL_OVERRIDE))
+                child.removeChild (index, nullptr);
+}
+
+void PresetManager::removeUnautomatableParameters (juce::ValueTree& tree,
+                                                   juce::AudioProcessorValueTreeState& parameterState)
+{
+    for (auto index = tree.getNumChildren(); --index >= 0;)
+        if (isUnautomatable (tree.getChild (index), parameterState))
+            tree.removeChild (index, nullptr);
+}
+
+void PresetManager::copyUnautomatableParameters (juce::ValueTree& loaded,
+                                                 const juce::ValueTree& running,
+                                                 juce::AudioProcessorValueTreeState& parameterState)
+{
+    for (const auto& child : running)
+    {
+        if (! isUnautomatable (child, parameterState))
+            continue;
+
+        loaded.removeChild (loaded.getChildWithProperty ("id", child["id"]), nullptr);
+        loaded.appendChild (child.createCopy(), nullptr);
+    }
+}
+
+// A new unit makes the current preset's name meaningless; the preset's values stay.
+// Entries of the found-units list carry a DEVICE_IP of their own and are no reason.
+void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == Ids::DEVICE_IP && tree == parameters.state)
+        currentPreset = juce::String();
+}
+
+void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
+{
+    currentPreset.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
+}
+} // namespace Service

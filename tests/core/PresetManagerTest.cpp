@@ -1,0 +1,621 @@
+#include "core/PresetManager.h"
+#include "core/PluginProcessor.h"
+#include "core/StateIdentifiers.h"
+
+#include "../support/KnobRequests.h"
+#include "../support/MessagePump.h"
+#include "../support/ScopedEnvironmentVariable.h"
+
+#include "SimulatedUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace
+{
+const char* const excludedPropertyNames[] = {
+    "SERIAL",
+    "SERIAL_ALERT_WRONG_SERIAL",
+    "DEVICE_IP",
+    "DEVICE_PORT",
+    "SLAVE_CONNECTED_IP",
+    "SLAVE_INDEX",
+    "DEVICE_COUNT",
+    "DEVICE_CHECKER",
+    "DEVICE_FINDER",
+    "DEVICE_FINDER_RESULT",
+    "DEVICE_FINDER_SEARCHING",
+    "DEVICE_NAME",
+    "DEVICE_RVL_TYPE",
+    "CONNECTION",
+    "BROADCAST",
+    "BROADCAST_DOWN",
+    "SEARCHING_DEVICE_NUMBER",
+    "UDP_CONNECTED",
+    "UDP_CONNECTION_REASON",
+    "UDP_JSON_DATA",
+    "UDP_JSON_DATA_KNOBS",
+    "UDP_JSON_DATA_COMP",
+    "PLUGIN_INIT",
+    "MOUSE_DRAG",
+    "APPDATA_PATH",
+    "HTTP_PORT",
+    "MANUAL_OVERRIDE",
+};
+
+const char* const excludedChildTypeNames[] = { "DEVICE_IP_LIST", "SERIAL_ARRAY", "DNAME_ARRAY" };
+
+// A preset written by hand: it names another unit, carries every kind of bookkeeping the
+// running state must keep for itself, and lacks the PARAM elements of most knobs.
+const char* const foreignPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZENTRA DEVICE_IP="192.168.1.99" SERIAL="OTHERUNIT0" CONNECTION="0" UDP_CONNECTED="0"
+        BROADCAST_DOWN="1" presetName="Something else" DUAL_MONO="1">
+  <PARAM id="0" value="42">
+    <MANUAL_OVERRIDE MANUAL_OVERRIDE="1"/>
+    <MANUAL_OVERRIDE MANUAL_OVERRIDE="1"/>
+  </PARAM>
+  <PARAM id="6" value="12"/>
+  <PARAM id="7" value="1"/>
+  <DEVICE_IP_LIST><DEVICE_IP DEVICE_IP="192.168.1.99" SERIAL="OTHERUNIT0"/></DEVICE_IP_LIST>
+  <SERIAL_ARRAY><SERIAL_ARRAY_ITEM SERIAL="OTHERUNIT0"/></SERIAL_ARRAY>
+</ZENTRA>
+)";
+
+int countChildrenOfType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    int count = 0;
+
+    for (const auto& child : tree)
+        count += child.hasType (type) ? 1 : 0;
+
+    return count;
+}
+
+// What a discovery sweep does to the list of found units: empty it, then append one fully
+// filled entry per unit.
+void rebuildFoundUnits (juce::ValueTree list, const juce::StringArray& addresses)
+{
+    list.removeAllChildren (nullptr);
+
+    for (const auto& address : addresses)
+    {
+        juce::ValueTree entry (Ids::DEVICE_IP);
+        entry.setProperty (Ids::DEVICE_IP, address, nullptr);
+        entry.setProperty (Ids::SERIAL, "SN" + address.fromLastOccurrenceOf (".", false, false), nullptr);
+        list.appendChild (entry, nullptr);
+    }
+}
+
+juce::StringArray addressesIn (const juce::ValueTree& list)
+{
+    juce::StringArray addresses;
+
+    for (const auto& entry : list)
+        addresses.add (entry[Ids::DEVICE_IP].toString());
+
+    return addresses;
+}
+
+// Counts the entries that root listeners are told of being added to the found-units list.
+struct FoundUnitsWatcher : juce::ValueTree::Listener
+{
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&) override
+    {
+        entriesAdded += parent.hasType (Ids::DEVICE_IP_LIST) ? 1 : 0;
+    }
+
+    int entriesAdded = 0;
+};
+
+// Makes every write of this process fail beyond the given file size, the way a full disk
+// does part-way through a file.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previousLimit);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { bytes, previousLimit.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previousLimit);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previousLimit {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+class PresetManagerTest : public ::testing::Test
+{
+protected:
+    juce::ValueTree& state() { return processor->apvts.state; }
+    Service::PresetManager& presets() { return *processor->presetManager; }
+    juce::File folder() const { return documents.getChildFile ("Ravolt Tonwerke/Zentravox/Presets"); }
+
+    void setParameter (const juce::String& id, float value)
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float parameter (const juce::String& id) const { return processor->apvts.getRawParameterValue (id)->load(); }
+
+    juce::String presetName() { return state()["presetName"].toString(); }
+
+    juce::Array<juce::File> filesBelow (const juce::File& root) const
+    {
+        return root.findChildFiles (juce::File::findFiles, true, "*");
+    }
+
+    const juce::File home { juce::String (std::getenv ("HOME")) };
+    const juce::File documents { home.getChildFile ("Documents-" + juce::Uuid().toString()) };
+    const ScopedEnvironmentVariable documentsVariable { "XDG_DOCUMENTS_DIR",
+        documents.getFullPathName().toStdString() };
+    std::unique_ptr<RVL::PluginProcessor> processor = std::make_unique<RVL::PluginProcessor>();
+
+    void TearDown() override
+    {
+        processor.reset();
+        documents.deleteRecursively();
+    }
+};
+} // namespace
+
+TEST_F (PresetManagerTest, FolderAndExclusionListsAreSetUp)
+{
+    EXPECT_EQ (presets().presetFolder, folder());
+    EXPECT_TRUE (folder().isDirectory());
+    EXPECT_EQ (presets().presetExtension, "fxb");
+
+    juce::StringArray excludedProperties, excludedChildTypes;
+
+    for (const auto& identifier : Service::PresetManager::getExcludedProperties())
+        excludedProperties.add (identifier.toString());
+
+    for (const auto& identifier : Service::PresetManager::getExcludedChildTypes())
+        excludedChildTypes.add (identifier.toString());
+
+    EXPECT_EQ (excludedProperties, juce::StringArray (excludedPropertyNames, (int)std::size (excludedPropertyNames)));
+    EXPECT_EQ (excludedChildTypes, juce::StringArray (excludedChildTypeNames, (int)std::size (excludedChildTypeNames)));
+}
+
+TEST_F (PresetManagerTest, PresetSavedWhileConnectedHoldsOnlyTheSound)
+{
+    for (const auto* name : excludedPropertyNames)
+        if (!state().hasProperty (name))
+            state().setProperty (name, "running", nullptr);
+
+    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::DUAL_MONO, true, nullptr);
+    state().setProperty (Ids::COMP, 12, nullptr);
+    rebuildFoundUnits (state().getChildWithName (Ids::DEVICE_IP_LIST), { "10.0.0.7", "10.0.0.8" });
+
+    for (const auto* serial : { "SN00000001", "SN00000002" })
+    {
+        juce::ValueTree serials (Ids::SERIAL_ARRAY);
+        serials.appendChild (
+            juce::ValueTree (Ids::SERIAL_ARRAY_ITEM).setProperty (Ids::SERIAL, serial, nullptr), nullptr);
+        state().appendChild (serials, nullptr);
+    }
+
+    state().appendChild (juce::ValueTree (Ids::DNAME_ARRAY), nullptr);
+
+    for (const auto* id : { "0", "10", "6" })
+        state().getChildWithProperty ("id", id).appendChild (
+            juce::ValueTree (Ids::MANUAL_OVERRIDE).setProperty (Ids::MANUAL_OVERRIDE, true, nullptr), nullptr);
+
+    setParameter ("0", 100.0f);
+    setParameter ("6", 5.0f);
+    setParameter ("7", 3.0f);
+
+    presets().savePreset ("Connected");
+
+    const auto file = folder().getChildFile ("Connected.fxb");
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZENTRA"));
+
+    for (const auto* name : excludedPropertyNames)
+        EXPECT_FALSE (xml->hasAttribute (name)) << name;
+
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Connected");
+    EXPECT_TRUE (xml->getBoolAttribute ("DUAL_MONO"));
+    EXPECT_EQ (xml->getIntAttribute ("COMP"), 12);
+
+    juce::StringArray storedIds;
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        EXPECT_TRUE (child->hasTagName ("PARAM")) << child->getTagName();
+        EXPECT_EQ (child->getNumChildElements(), 0) << child->getStringAttribute ("id");
+        storedIds.add (child->getStringAttribute ("id"));
+    }
+
+    EXPECT_EQ (storedIds.size(), 18);
+    EXPECT_FALSE (storedIds.contains ("6"));
+    EXPECT_FALSE (storedIds.contains ("7"));
+    EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "0")->getDoubleAttribute ("value"), 100.0);
+
+    // Saving takes a copy: the running state keeps its bookkeeping.
+    EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), "10.0.0.7");
+    EXPECT_EQ (countChildrenOfType (state(), Ids::SERIAL_ARRAY), 2);
+    EXPECT_TRUE (state().getChildWithProperty ("id", "0").getChildWithName (Ids::MANUAL_OVERRIDE).isValid());
+}
+
+TEST_F (PresetManagerTest, SavedPresetLoadsBackTheKnobs)
+{
+    setParameter ("0", 10.0f);
+    setParameter ("10", 7.5f);
+    setParameter ("14", 1.0f);
+    presets().savePreset ("Round trip");
+
+    setParameter ("0", 200.0f);
+    setParameter ("10", 1.0f);
+    setParameter ("14", 0.0f);
+    presets().loadPreset ("Round trip");
+
+    EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    EXPECT_FLOAT_EQ (parameter ("10"), 7.5f);
+    EXPECT_FLOAT_EQ (parameter ("14"), 1.0f);
+}
+
+TEST_F (PresetManagerTest, LoadKeepsTheRunningUnitConnection)
+{
+    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::SERIAL, "SN00000007", nullptr);
+    state().setProperty (Ids::CONNECTION, true, nullptr);
+    state().setProperty (Ids::UDP_CONNECTED, true, nullptr);
+    const auto running = state().createCopy();
+    ASSERT_TRUE (folder().getChildFile ("Foreign.fxb").replaceWithText (foreignPreset));
+
+    presets().loadPreset ("Foreign");
+
+    for (const auto* name : excludedPropertyNames)
+    {
+        EXPECT_EQ (state().hasProperty (name), running.hasProperty (name)) << name;
+        EXPECT_EQ (state()[name].toString(), running[name].toString()) << name;
+    }
+
+    EXPECT_FALSE (state().hasProperty (Ids::BROADCAST_DOWN));
+    EXPECT_TRUE (state()[Ids::DUAL_MONO]);
+    EXPECT_EQ (countChildrenOfType (state(), Ids::SERIAL_ARRAY), 0);
+    EXPECT_EQ (presetName(), "Foreign");
+    EXPECT_EQ (presets().currentPreset.toString(), "Foreign");
+}
+
+TEST_F (PresetManagerTest, LoadSetsTheAutomatableParametersOnly)
+{
+    setParameter ("0", 10.0f);
+    setParameter ("2", 77.0f);
+    setParameter ("14", 1.0f);
+    setParameter ("6", 5.0f);
+    setParameter ("7", 3.0f);
+    state().getChildWithProperty ("id", "2").appendChild (juce::ValueTree (Ids::MANUAL_OVERRIDE), nullptr);
+    ASSERT_TRUE (folder().getChildFile ("Foreign.fxb").replaceWithText (foreignPreset));
+
+    presets().loadPreset ("Foreign");
+
+    EXPECT_FLOAT_EQ (parameter ("0"), 42.0f);
+    EXPECT_FLOAT_EQ (parameter ("2"), 0.0f) << "missing from the file: back to its default";
+    EXPECT_FLOAT_EQ (parameter ("14"), 0.0f) << "missing from the file: back to its default";
+    EXPECT_FLOAT_EQ (parameter ("6"), 5.0f);
+    EXPECT_FLOAT_EQ (parameter ("7"), 3.0f);
+
+    for (const auto& child : state())
+        EXPECT_FALSE (child.getChildWithName (Ids::MANUAL_OVERRIDE).isValid()) << child["id"].toString();
+
+    EXPECT_EQ (countChildrenOfType (state(), "PARAM"), 20);
+
+    for (const auto* id : { "6", "7" })
+        EXPECT_FLOAT_EQ ((float)state().getChildWithProperty ("id", id)["value"], parameter (id)) << id;
+}
+
+TEST_F (PresetManagerTest, TreeHelpersWorkOnDirectChildrenByParameterID)
+{
+    const auto param = [] (const char* id, int value)
+    { return juce::ValueTree ("PARAM").setProperty ("id", id, nullptr).setProperty ("value", value, nullptr); };
+
+    juce::ValueTree tree ("ZENTRA");
+
+    for (const auto* id : { "0", "6", "4", "7" })
+        tree.appendChild (param (id, 1), nullptr);
+
+    tree.appendChild (juce::ValueTree (Ids::DNAME_ARRAY).setProperty ("id", "6", nullptr), nullptr);
+    Service::PresetManager::removeUnautomatableParameters (tree, processor->apvts);
+
+    juce::StringArray left;
+
+    for (const auto& child : tree)
+        left.add (child.getType().toString() + " " + child["id"].toString());
+
+    EXPECT_EQ (left, juce::StringArray ({ "PARAM 0", "PARAM 4", "DNAME_ARRAY 6" })) << "4 names no parameter";
+
+    setParameter ("6", 5.0f);
+    setParameter ("7", 3.0f);
+    juce::ValueTree loaded ("ZENTRA");
+    loaded.appendChild (param ("6", 12), nullptr);
+    loaded.appendChild (param ("0", 1), nullptr);
+    Service::PresetManager::copyUnautomatableParameters (loaded, processor->apvts.copyState(), processor->apvts);
+
+    ASSERT_EQ (loaded.getNumChildren(), 3);
+    EXPECT_EQ (loaded.getChild (0)["id"].toString(), "0");
+    EXPECT_EQ ((int)loaded.getChildWithProperty ("id", "6")["value"], 5);
+    EXPECT_EQ ((int)loaded.getChildWithProperty ("id", "7")["value"], 3);
+
+    auto withOverrides = param ("0", 1);
+    withOverrides.appendChild (juce::ValueTree (Ids::MANUAL_OVERRIDE), nullptr);
+    withOverrides.appendChild (juce::ValueTree ("OTHER"), nullptr);
+    withOverrides.appendChild (juce::ValueTree (Ids::MANUAL_OVERRIDE), nullptr);
+    juce::ValueTree root ("ZENTRA");
+    root.appendChild (withOverrides, nullptr);
+    Service::PresetManager::removeManualOverrides (root);
+
+    ASSERT_EQ (withOverrides.getNumChildren(), 1);
+    EXPECT_TRUE (withOverrides.getChild (0).hasType ("OTHER"));
+}
+
+TEST_F (PresetManagerTest, SlashInTheNameMakesASubfolder)
+{
+    presets().savePreset ("Live/Drums");
+
+    EXPECT_TRUE (folder().getChildFile ("Live").isDirectory());
+    EXPECT_TRUE (folder().getChildFile ("Live/Drums.fxb").existsAsFile());
+    EXPECT_EQ (presets().getPresetFile ("Live/Drums"), folder().getChildFile ("Live/Drums.fxb"));
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Live/Drums"));
+}
+
+TEST_F (PresetManagerTest, PresetsAreListedInNaturalOrder)
+{
+    for (const auto* name : { "Preset 10", "preset 2", "Preset 1", "Live/Drums" })
+        presets().savePreset (name);
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ({ "Live/Drums", "Preset 1", "preset 2", "Preset 10" }));
+}
+
+TEST_F (PresetManagerTest, AnotherUnitClearsThePresetName)
+{
+    presets().savePreset ("Saved");
+    EXPECT_EQ (presetName(), "Saved");
+
+    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    EXPECT_EQ (presetName(), "");
+    EXPECT_EQ (presets().currentPreset.toString(), "");
+
+    // The binding follows the tree that a load puts in place.
+    presets().loadPreset ("Saved");
+    EXPECT_EQ (presetName(), "Saved");
+
+    rebuildFoundUnits (state().getChildWithName (Ids::DEVICE_IP_LIST), { "10.0.0.9" });
+    state().getChildWithName (Ids::DEVICE_IP_LIST).getChild (0).setProperty (Ids::DEVICE_IP, "10.0.0.10", nullptr);
+    EXPECT_EQ (presetName(), "Saved") << "an entry of the found-units list is not the current unit";
+
+    state().setProperty (Ids::DEVICE_IP, "10.0.0.8", nullptr);
+    EXPECT_EQ (presetName(), "");
+    EXPECT_EQ (presets().currentPreset.toString(), "");
+}
+
+TEST_F (PresetManagerTest, LoadsOfWhatIsNoPresetChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> prepare;
+    };
+
+    const Case cases[] = {
+        { "Missing", [] (const juce::File&) {} },
+        { "", [] (const juce::File&) {} },
+        { "Folder", [] (const juce::File& file) { file.createDirectory(); } },
+        { "Broken", [] (const juce::File& file) { file.replaceWithText ("<ZENTRA><PARAM id=\"0\" value=\"42\""); } },
+        { "Other root",
+            [] (const juce::File& file) { file.replaceWithText ("<OTHER><PARAM id=\"0\" value=\"42\"/></OTHER>"); } },
+        { "Empty", [] (const juce::File& file) { file.replaceWithText (""); } },
+        { "Oversized",
+            [] (const juce::File& file)
+            {
+                file.replaceWithText ("<ZENTRA padding=\"" + juce::String::repeatedString ("x", 2 * 1024 * 1024)
+                    + "\"><PARAM id=\"0\" value=\"42\"/></ZENTRA>");
+            } },
+    };
+
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Before");
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        testCase.prepare (folder().getChildFile (juce::String (testCase.name) + ".fxb"));
+        const auto treeBefore = state();
+        const auto contentBefore = state().createCopy();
+
+        presets().loadPreset (testCase.name);
+
+        EXPECT_EQ (state(), treeBefore) << "the state tree was replaced";
+        EXPECT_TRUE (state().isEquivalentTo (contentBefore));
+        EXPECT_EQ (presetName(), "Before");
+        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    }
+}
+
+TEST_F (PresetManagerTest, NamesThatLeaveThePresetFolderAreRefused)
+{
+    const juce::String names[] = {
+        "../Escape",
+        "Live/../../Escape",
+        "../../../../Escape",
+        folder().getParentDirectory().getFullPathName() + "/Escape",
+        "~/Escape",
+        "..\\Escape",
+        "Live\\Drums",
+        "Live//Drums",
+        "./Drums",
+        "Live/./Drums",
+        "Live/",
+        "/",
+        "Tab\tName",
+    };
+
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto reached = name.startsWithChar ('/') || name.startsWithChar ('~')
+            ? juce::File (name + ".fxb")
+            : juce::File (folder().getFullPathName() + "/" + name + ".fxb");
+
+        EXPECT_EQ (presets().getPresetFile (name), juce::File());
+
+        // A valid preset where the name leads must not be loaded ...
+        const bool lureWritten = reached.getFullPathName().startsWith (home.getFullPathName())
+            && reached.getParentDirectory().createDirectory().wasOk() && reached.replaceWithText (foreignPreset);
+        const auto lureContent = reached.loadFileAsString();
+        presets().loadPreset (name);
+        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+        EXPECT_EQ (presetName(), "Kept");
+
+        // ... nor overwritten, and no file may appear anywhere.
+        const auto filesBefore = filesBelow (home).size();
+        presets().savePreset (name);
+        EXPECT_EQ (filesBelow (home).size(), filesBefore);
+        EXPECT_EQ (presetName(), "Kept");
+
+        if (lureWritten)
+        {
+            EXPECT_EQ (reached.loadFileAsString(), lureContent);
+            reached.deleteFile();
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, FailedWriteLeavesTheEarlierPresetIntact)
+{
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Keep");
+    const auto file = folder().getChildFile ("Keep.fxb");
+    const auto earlier = file.loadFileAsString();
+    ASSERT_GT (earlier.length(), 200);
+
+    setParameter ("0", 200.0f);
+    {
+        const ScopedFileSizeLimit diskFillsUp ((rlim_t)earlier.length() / 2);
+        presets().savePreset ("Keep");
+        presets().savePreset ("Fresh");
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), earlier);
+    EXPECT_EQ (filesBelow (folder()), juce::Array<juce::File> ({ file })) << "no partial or temporary file is left";
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Keep"));
+
+    presets().savePreset ("Keep");
+    EXPECT_DOUBLE_EQ (juce::parseXML (file)->getChildByAttribute ("id", "0")->getDoubleAttribute ("value"), 200.0);
+}
+
+TEST_F (PresetManagerTest, FoundUnitsListStaysTheOneThatSweepsRebuildAcrossLoads)
+{
+    // A discovery may keep the node it made at start-up, or look the list up in the live
+    // state each time; both must reach the list the state holds after any number of loads.
+    const auto nodeKeptSinceStart = state().getChildWithName (Ids::DEVICE_IP_LIST);
+    FoundUnitsWatcher watcher;
+    state().addListener (&watcher);
+
+    rebuildFoundUnits (nodeKeptSinceStart, { "10.0.0.1", "10.0.0.2" });
+    presets().savePreset ("A");
+    presets().savePreset ("B");
+
+    for (int load = 1; load <= 4; ++load)
+    {
+        SCOPED_TRACE (load);
+        const auto unitsBefore = addressesIn (state().getChildWithName (Ids::DEVICE_IP_LIST));
+
+        presets().loadPreset (load % 2 == 1 ? "A" : "B");
+
+        EXPECT_EQ (countChildrenOfType (state(), Ids::DEVICE_IP_LIST), 1);
+        EXPECT_EQ (addressesIn (state().getChildWithName (Ids::DEVICE_IP_LIST)), unitsBefore)
+            << "a load keeps the units of the last sweep";
+
+        const juce::StringArray keptNodeSweep { "10.0.1." + juce::String (load) };
+        watcher.entriesAdded = 0;
+        rebuildFoundUnits (nodeKeptSinceStart, keptNodeSweep);
+        EXPECT_EQ (addressesIn (state().getChildWithName (Ids::DEVICE_IP_LIST)), keptNodeSweep);
+        EXPECT_EQ (watcher.entriesAdded, 1) << "root listeners hear of the rebuild";
+
+        const juce::StringArray lookedUpSweep { "10.0.2." + juce::String (load), "10.0.3." + juce::String (load) };
+        rebuildFoundUnits (state().getChildWithName (Ids::DEVICE_IP_LIST), lookedUpSweep);
+        EXPECT_EQ (addressesIn (nodeKeptSinceStart), lookedUpSweep);
+        EXPECT_EQ (watcher.entriesAdded, 3);
+    }
+
+    state().removeListener (&watcher);
+}
+
+TEST_F (PresetManagerTest, LoadingSendsTheChangedParametersToTheUnit)
+{
+    struct Case
+    {
+        const char* label;
+        bool pluginInitialising;
+        std::vector<KnobRequests::Pair> sentByTheLoad;
+    };
+
+    const Case cases[] = {
+        // Only what differs from the running values, in the unit's scale (Autogain x255).
+        { "running", false, { { "0", "10" }, { "5", "255" } } },
+        // Until the unit's own knob report has been applied nothing goes to the unit.
+        { "initialising", true, {} },
+    };
+
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.label);
+        processor = std::make_unique<RVL::PluginProcessor>();
+        state().setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state().setProperty (Ids::HTTP_PORT, (int)unit.getHttpPort(), nullptr);
+        state().setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+        setParameter ("0", 10.0f);
+        setParameter ("1", 20.0f);
+        setParameter ("5", 1.0f);
+        setParameter ("6", 3.0f);
+        presets().savePreset ("Sent");
+
+        setParameter ("0", 100.0f);
+        setParameter ("5", 0.0f);
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                return KnobRequests::received (unit.getRequests(), "0", "100")
+                    && KnobRequests::received (unit.getRequests(), "5", "0");
+            }));
+
+        state().setProperty (Ids::PLUGIN_INIT, testCase.pluginInitialising, nullptr);
+        unit.getRequests().clear();
+        presets().loadPreset ("Sent");
+
+        if (!testCase.sentByTheLoad.empty())
+            ASSERT_TRUE (pumpUntil (
+                [&] { return KnobRequests::allPairs (unit.getRequests()).size() >= testCase.sentByTheLoad.size(); }));
+
+        pumpFor (100);
+        auto sent = KnobRequests::allPairs (unit.getRequests());
+        std::sort (sent.begin(), sent.end());
+        EXPECT_EQ (sent, testCase.sentByTheLoad);
+        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    }
+}
