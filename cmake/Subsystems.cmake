@@ -25,10 +25,13 @@ target_link_libraries(zvx_core INTERFACE
     rvl_device_link
     juce::juce_audio_utils)
 
-# Editor: the plug-in window and its components.
+# Editor: the plug-in window and its components, with its pictures and font.
+include("${CMAKE_SOURCE_DIR}/cmake/EmbeddedResources.cmake")
+
 file(GLOB zvx_editor_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/editor/*.cpp")
 add_library(zvx_editor INTERFACE)
 target_sources(zvx_editor INTERFACE ${zvx_editor_sources})
 target_link_libraries(zvx_editor INTERFACE
     zvx_core
+    zvx_resources
     juce::juce_gui_extra)
