@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux
+    # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
+    qtractor
     # the art generator (tools/art) and the fonts it draws with and ships
     python3-pil python3-numpy fonts-open-sans fonts-urw-base35
 )

@@ -47,8 +47,7 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "ZENTRA", createParameterLayout()),
-      messageThreadId (juce::MessageManager::getInstance()->getCurrentMessageThread())
+      apvts (*this, nullptr, "ZENTRA", createParameterLayout())
 {
     startTimer (1000);
     fillControlTables();
@@ -241,6 +240,15 @@ constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
     { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
 };
 
+// Asked on every call, because inside a host the message thread can move (JUCE's Linux
+// plug-in wrappers hand it between their own thread and the host's). Reads the thread's ID
+// without the message manager's lock, which a host thread must not wait for.
+bool isOnMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
+
 constexpr int autogainIndex = 5;
 constexpr int meterImageIndex = 6;
 constexpr int modeIndex = 10;
@@ -250,7 +258,7 @@ constexpr int dualMonoModeOffset = 12;
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (juce::Thread::getCurrentThreadId() != messageThreadId)
+    if (! isOnMessageThread())
     {
         hostChanges.push (parameterID.getIntValue(), newValue);
         return;
@@ -325,7 +333,7 @@ void PluginProcessor::sendAllParametersToDevice()
 {
     // A restore on a host thread hands the whole job to the message thread, which alone
     // reads the state tree.
-    if (juce::Thread::getCurrentThreadId() != messageThreadId)
+    if (! isOnMessageThread())
     {
         juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this)]
                                          {

@@ -77,7 +77,6 @@ private:
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
 
-    const juce::Thread::ThreadID messageThreadId;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
