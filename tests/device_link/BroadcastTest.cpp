@@ -2,9 +2,9 @@
 
 #include "core/StateIdentifiers.h"
 #include "support/DiscoveryAnswerer.h"
-#include "support/LanUnit.h"
-#include "support/MessagePump.h"
 #include "support/StateRecorder.h"
+#include "support/UnitLan.h"
+#include "support/WorkerCall.h"
 
 #include <gtest/gtest.h>
 
@@ -14,48 +14,38 @@
 
 namespace
 {
-// Subnet n (from 0) is 10.61.<n+1>.0/24; the computer is .1 on it, units start at .10.
-std::string addressOn (int subnet, int last)
-{
-    return "10.61." + std::to_string (subnet + 1) + "." + std::to_string (last);
-}
-
-std::string broadcastOf (int subnet)
-{
-    return addressOn (subnet, 255);
-}
-
 class BroadcastTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (lan.ok()) << lan.error();
+        ASSERT_TRUE (net.ok()) << net.error();
         state.setProperty (Ids::DEVICE_NAME, "ZENTRA", nullptr);
     }
 
     void TearDown() override
     {
         broadcast.reset();
-        units.clear();
     }
 
     void addSubnets (int count)
     {
-        for (int i = 0; i < count; ++i)
-            lan.addSubnet (addressOn (i, 1) + "/24");
-
-        ASSERT_TRUE (lan.ok()) << lan.error();
+        net.addSubnets (count);
+        ASSERT_TRUE (net.ok()) << net.error();
     }
 
     SimUnit::SimulatedUnit& addUnit (int subnet, int last, const std::string& serial)
     {
-        const auto address = addressOn (subnet, last);
-        const auto host = lan.addHost (subnet, address + "/24");
-        units.push_back (LanUnit::start (lan, host, address, serial, broadcastOf (subnet)));
-        EXPECT_TRUE (lan.ok()) << lan.error();
-        EXPECT_NE (units.back(), nullptr);
-        return *units.back();
+        auto* unit = net.addUnit (subnet, last, serial);
+        EXPECT_NE (unit, nullptr) << net.error();
+        return *unit;
+    }
+
+    SimUnit::SimulatedUnit& addFallbackUnit()
+    {
+        auto* unit = net.addRoutedUnit ("10.20.30.40", "FALLBACK01");
+        EXPECT_NE (unit, nullptr) << net.error();
+        return *unit;
     }
 
     // Made after the network, so that its pool thread lives in the computer's namespace.
@@ -65,17 +55,9 @@ protected:
         return *broadcast;
     }
 
-    // One sweep on a worker thread, as the processor's pool runs it, with the message loop
-    // running meanwhile; the writes it posted have landed on return.
     int sweep()
     {
-        std::atomic<bool> done { false };
-        int result = 0;
-        std::thread worker ([&] { result = broadcast->broadcastToAllInterfaces(); done = true; });
-        EXPECT_TRUE (pumpUntil ([&] { return done.load(); }, 60000));
-        worker.join();
-        pumpUntil ([] { return true; });
-        return result;
+        return callOnWorker ([this] { return broadcast->broadcastToAllInterfaces(); });
     }
 
     juce::StringArray recordedIps()
@@ -99,9 +81,8 @@ protected:
         return listed;
     }
 
-    VirtualLan lan;
+    UnitLan net;
     juce::ValueTree state { "ZENTRA" };
-    std::vector<std::unique_ptr<SimUnit::SimulatedUnit>> units;
     std::unique_ptr<RVL::Broadcast> broadcast;
 };
 
@@ -178,15 +159,13 @@ class BroadcastAnswerTest : public BroadcastTest, public ::testing::WithParamInt
 TEST_P (BroadcastAnswerTest, AcceptsWholeTypeWordsAndRecordsEachAddressAndSerialOnce)
 {
     addSubnets (1);
-    const auto host = lan.addHost (0, "10.61.1.10/24");
+    const auto host = net.addHost (0, 10);
     std::unique_ptr<DiscoveryAnswerer> answerer;
-    lan.inside (host, [&] { answerer = std::make_unique<DiscoveryAnswerer> ("10.61.1.10", "10.61.1.255", GetParam().answers); });
+    net.lan.inside (host, [&] { answerer = std::make_unique<DiscoveryAnswerer> ("10.61.1.10", "10.61.1.255", GetParam().answers); });
     ASSERT_TRUE (answerer->ok());
 
     // Any answer suppresses the fallback probe; this one would find a unit.
-    const auto fallbackHost = lan.addRoutedHost ("10.20.30.40");
-    units.push_back (LanUnit::start (lan, fallbackHost, "10.20.30.40", "FALLBACK01"));
-    ASSERT_TRUE (lan.ok() && units.back() != nullptr) << lan.error();
+    auto& fallbackUnit = addFallbackUnit();
 
     makeBroadcast().fallbackAddress = "10.20.30.40";
     state.getChildWithName (Ids::DEVICE_IP_LIST).appendChild (juce::ValueTree (Ids::DEVICE_IP), nullptr);
@@ -202,7 +181,7 @@ TEST_P (BroadcastAnswerTest, AcceptsWholeTypeWordsAndRecordsEachAddressAndSerial
     EXPECT_EQ (listedUnits(), expected) << "the list is rebuilt whenever a probe got any answer";
     EXPECT_EQ ((int) state[Ids::CONNECTION], 1);
     EXPECT_EQ (answerer->probesSeen(), 1);
-    EXPECT_EQ (units.back()->getProbesAnswered(), 0);
+    EXPECT_EQ (fallbackUnit.getProbesAnswered(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -227,9 +206,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (BroadcastTest, WithoutAnyAnswerTheFallbackAddressIsProbedByUnicast)
 {
     addSubnets (2);
-    const auto fallbackHost = lan.addRoutedHost ("10.20.30.40");
-    units.push_back (LanUnit::start (lan, fallbackHost, "10.20.30.40", "FALLBACK01"));
-    ASSERT_TRUE (lan.ok() && units.back() != nullptr) << lan.error();
+    auto& fallbackUnit = addFallbackUnit();
     makeBroadcast();
     state.getChildWithName (Ids::DEVICE_IP_LIST).appendChild (juce::ValueTree (Ids::DEVICE_IP), nullptr);
 
@@ -237,13 +214,13 @@ TEST_F (BroadcastTest, WithoutAnyAnswerTheFallbackAddressIsProbedByUnicast)
     EXPECT_EQ (sweep(), 1);
     EXPECT_EQ (recordedIps(), juce::StringArray());
     EXPECT_EQ (listedUnits(), juce::StringArray (" "));
-    EXPECT_EQ (units.back()->getProbesAnswered(), 0);
+    EXPECT_EQ (fallbackUnit.getProbesAnswered(), 0);
 
     broadcast->fallbackAddress = "10.20.30.40";
     EXPECT_EQ (sweep(), 1);
     EXPECT_EQ (recordedIps(), juce::StringArray ("10.20.30.40 FALLBACK01"));
     EXPECT_EQ (listedUnits(), recordedIps());
-    EXPECT_EQ (units.back()->getProbesAnswered(), 1);
+    EXPECT_EQ (fallbackUnit.getProbesAnswered(), 1);
 }
 
 TEST_F (BroadcastTest, LoopbackOnlyFailsAndEmptiesTheList)
@@ -264,14 +241,12 @@ TEST_F (BroadcastTest, LoopbackOnlyFailsAndEmptiesTheList)
 TEST_F (BroadcastTest, AbortEndsTheWaitAndSkipsTheFallback)
 {
     addSubnets (3);
-    const auto fallbackHost = lan.addRoutedHost ("10.20.30.40");
-    units.push_back (LanUnit::start (lan, fallbackHost, "10.20.30.40", "FALLBACK01"));
-    ASSERT_TRUE (lan.ok() && units.back() != nullptr) << lan.error();
+    auto& fallbackUnit = addFallbackUnit();
     makeBroadcast().fallbackAddress = "10.20.30.40";
 
     std::atomic<bool> done { false };
     std::thread worker ([&] { EXPECT_EQ (broadcast->broadcastToAllInterfaces(), 1); done = true; });
-    ASSERT_TRUE (pumpUntil ([&] { return (bool) state[Ids::BROADCAST]; }));
+    EXPECT_TRUE (pumpUntil ([&] { return (bool) state[Ids::BROADCAST]; }));
 
     // Three silent subnets keep the sweep waiting for three seconds; the abort ends it now.
     const auto abortedAt = std::chrono::steady_clock::now();
@@ -280,9 +255,9 @@ TEST_F (BroadcastTest, AbortEndsTheWaitAndSkipsTheFallback)
     worker.join();
     EXPECT_LT (std::chrono::steady_clock::now() - abortedAt, std::chrono::milliseconds (1500));
 
-    // The queued probes still run to their end; the fallback unit is never asked.
+    // Going away ends the probes still queued; the fallback unit was never asked.
     broadcast.reset();
-    EXPECT_EQ (units.back()->getProbesAnswered(), 0);
+    EXPECT_EQ (fallbackUnit.getProbesAnswered(), 0);
 }
 
 TEST_F (BroadcastTest, ASecondSweepOverwritesFromTheStartAndUnitCountBoundsTheResult)
@@ -297,7 +272,7 @@ TEST_F (BroadcastTest, ASecondSweepOverwritesFromTheStartAndUnitCountBoundsTheRe
     ASSERT_EQ (recordedIps().size(), 3);
     const auto survivor = broadcast->unitIps[2];
 
-    for (auto& unit : units)
+    for (auto& unit : net.units)
         if (unit->getConfig().bindAddress != survivor.toStdString())
             unit->stop();
 
