@@ -94,6 +94,11 @@ struct IdentityCase
     std::vector<const char*> logged; // in this order, with the probe result where there is one
 };
 
+std::ostream& operator<< (std::ostream& out, const IdentityCase& c)
+{
+    return out << c.what;
+}
+
 class IdentityPageTest : public DeviceFinderTest, public ::testing::WithParamInterface<IdentityCase>
 {
 };
@@ -182,6 +187,11 @@ struct PortCase
     int published; // DEVICE_PORT afterwards; it starts at 7
 };
 
+std::ostream& operator<< (std::ostream& out, const PortCase& c)
+{
+    return out << c.what;
+}
+
 class InfoPageTest : public DeviceFinderTest, public ::testing::WithParamInterface<PortCase>
 {
 };
@@ -229,6 +239,11 @@ struct StoredCase
     int check;               // CheckRightDevice
     int loaded;              // CheckLoadedIp
 };
+
+std::ostream& operator<< (std::ostream& out, const StoredCase& c)
+{
+    return out << c.what;
+}
 
 class StoredUnitTest : public DeviceFinderTest, public ::testing::WithParamInterface<StoredCase>
 {
@@ -434,6 +449,11 @@ struct RetryCase
     int pluginCount;
     int sweeps;
 };
+
+std::ostream& operator<< (std::ostream& out, const RetryCase& c)
+{
+    return out << c.what;
+}
 
 class SecondSweepTest : public FindDeviceTest, public ::testing::WithParamInterface<RetryCase>
 {
