@@ -40,6 +40,7 @@ TEST (StateSnapshotTest, TakesTheValuesOfAReplacingTree)
 
     EXPECT_TRUE (snapshot[Ids::SERIAL].isVoid());
     EXPECT_TRUE ((bool) snapshot[Ids::SERVER]);
+    EXPECT_EQ (snapshot.currentTree(), replacement);
 }
 
 TEST (StateWriteTest, WritesFromAnotherThreadLandOnTheMessageThreadEvenWithoutTheWriter)

@@ -65,7 +65,7 @@ juce::String latin1Text (const char* zeroTerminated)
     return text;
 }
 
-// Letters and digits of ASCII: the answer's encoding is unknown beyond that, and the test
+// Letters and digits of ASCII: the answer's encoding is unknown beyond that, and the check
 // must not depend on the process's locale.
 bool isWordCharacter (const juce::String& text, int index)
 {
@@ -299,7 +299,7 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
 
 void Broadcast::publishPropertyAsync (const juce::Identifier& property, const juce::var& value)
 {
-    StateWrite::setProperty (state, property, value);
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
 }
 
 void Broadcast::publishListSnapshotAsync()

@@ -337,11 +337,11 @@ void DeviceFinder::logEvent (int code, const juce::String& message, int line) co
 
 void DeviceFinder::publishProperty (const juce::Identifier& property, const juce::var& value) const
 {
-    StateWrite::setProperty (state, property, value);
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
 }
 
 void DeviceFinder::appendChildToRoot (const juce::ValueTree& child) const
 {
-    StateWrite::appendChild (state, child);
+    StateWrite::appendChild (snapshot.currentTree(), child);
 }
 } // namespace RVL
