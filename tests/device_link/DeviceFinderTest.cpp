@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using SimUnit::Fault;
 
 namespace
@@ -487,5 +489,24 @@ TEST_F (DeviceFinderTest, ConstructionAppendsTheEmptyNameList)
     const auto names = state.getChildWithName (Ids::DNAME_ARRAY);
     EXPECT_TRUE (names.isValid());
     EXPECT_EQ (names.getNumChildren(), 0);
+}
+
+// The processor's teardown: raise the abort flag, then empty its pool with a time limit.
+TEST_F (FindDeviceTest, AbortAndPoolRemovalEndASearchLongBeforeItsSweepWould)
+{
+    net.addSubnets (3);
+    ASSERT_TRUE (net.ok()) << net.error();
+    broadcast->fallbackAddress = "10.20.30.40";
+    juce::ThreadPool pool (3);
+    std::atomic<int> result { 0 };
+    pool.addJob ([this, &result] { result = finder->FindDevice(); });
+    ASSERT_TRUE (pumpUntil ([this] { return (bool) state[Ids::BROADCAST]; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    broadcast->abortRequested = true;
+    EXPECT_TRUE (pool.removeAllJobs (true, 10000));
+
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1500)) << "three silent probes and the fallback take four seconds";
+    EXPECT_EQ (result, -1);
 }
 } // namespace
