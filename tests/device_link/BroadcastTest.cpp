@@ -1,7 +1,6 @@
 #include "rvl_broadcast/Broadcast.h"
 
 #include "core/StateIdentifiers.h"
-#include "support/DiscoveryAnswerer.h"
 #include "support/StateRecorder.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
@@ -164,10 +163,8 @@ class BroadcastAnswerTest : public BroadcastTest, public ::testing::WithParamInt
 TEST_P (BroadcastAnswerTest, AcceptsWholeTypeWordsAndRecordsEachAddressAndSerialOnce)
 {
     addSubnets (1);
-    const auto host = net.addHost (0, 10);
-    std::unique_ptr<DiscoveryAnswerer> answerer;
-    net.lan.inside (host, [&] { answerer = std::make_unique<DiscoveryAnswerer> ("10.61.1.10", "10.61.1.255", GetParam().answers); });
-    ASSERT_TRUE (answerer->ok());
+    const auto answerer = net.addAnswerer (0, 10, GetParam().answers);
+    ASSERT_NE (answerer, nullptr) << net.error();
 
     // Any answer suppresses the fallback probe; this one would find a unit.
     auto& fallbackUnit = addFallbackUnit();
@@ -217,10 +214,8 @@ TEST_F (BroadcastTest, AFloodOfAnswersRecordsABoundedNumberOfUnits)
     for (int i = 0; i < 100; ++i)
         answers.push_back ("ZENTRA: \"ZX2600" + std::to_string (1000 + i) + "\"");
 
-    const auto host = net.addHost (0, 10);
-    std::unique_ptr<DiscoveryAnswerer> answerer;
-    net.lan.inside (host, [&] { answerer = std::make_unique<DiscoveryAnswerer> ("10.61.1.10", "10.61.1.255", answers); });
-    ASSERT_TRUE (answerer->ok());
+    const auto answerer = net.addAnswerer (0, 10, answers);
+    ASSERT_NE (answerer, nullptr) << net.error();
     makeBroadcast();
 
     EXPECT_EQ (sweep(), 1);

@@ -1,6 +1,5 @@
 #include "rvl_device_finder/DeviceFinder.h"
 
-#include "support/DiscoveryAnswerer.h"
 #include "support/FixedPageServer.h"
 #include "support/StateRecorder.h"
 #include "support/UnitLan.h"
@@ -410,16 +409,9 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
 TEST_F (FindDeviceTest, SeveralAnswersWithoutSerialsAndPagesGiveTen)
 {
     net.addSubnets (2);
-    std::vector<std::unique_ptr<DiscoveryAnswerer>> answerers;
-
-    for (int subnet = 0; subnet < 2; ++subnet)
-    {
-        const auto host = net.addHost (subnet, 10);
-        net.lan.inside (host, [&]
-                        { answerers.push_back (std::make_unique<DiscoveryAnswerer> (UnitLan::addressOn (subnet, 10),
-                                                                                  UnitLan::addressOn (subnet, 255),
-                                                                                  std::vector<std::string> { "ZENTRA:" })); });
-    }
+    const auto first = net.addAnswerer (0, 10, { "ZENTRA:" });
+    const auto second = net.addAnswerer (1, 10, { "ZENTRA:" });
+    ASSERT_TRUE (first != nullptr && second != nullptr) << net.error();
 
     EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 10);
     EXPECT_EQ (serialArrays(), juce::StringArray());

@@ -26,6 +26,21 @@ SimUnit::SimulatedUnit* UnitLan::addRoutedUnit (const std::string& address, cons
     return startUnit (lan.addRoutedHost (address), address, serial, {});
 }
 
+std::unique_ptr<DiscoveryAnswerer> UnitLan::addAnswerer (int subnet, int last, const std::vector<std::string>& answers)
+{
+    std::unique_ptr<DiscoveryAnswerer> answerer;
+    lan.inside (addHost (subnet, last),
+                [&] { answerer = std::make_unique<DiscoveryAnswerer> (addressOn (subnet, last), addressOn (subnet, 255), answers); });
+
+    if (answerer == nullptr || ! answerer->ok())
+    {
+        failure = "answerer " + addressOn (subnet, last) + " could not be set up";
+        return nullptr;
+    }
+
+    return answerer;
+}
+
 SimUnit::SimulatedUnit* UnitLan::startUnit (int host, const std::string& address, const std::string& serial,
                                             const std::string& broadcastAddress)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DiscoveryAnswerer.h"
 #include "support/VirtualLan.h"
 
 #include "SimulatedUnit.h"
@@ -33,6 +34,10 @@ public:
 
     // A unit that the computer reaches only by a route to its address (no broadcast).
     SimUnit::SimulatedUnit* addRoutedUnit (const std::string& address, const std::string& serial);
+
+    // A host on a subnet at .last answering every probe with the given datagrams; nullptr
+    // when it could not be set up.
+    std::unique_ptr<DiscoveryAnswerer> addAnswerer (int subnet, int last, const std::vector<std::string>& answers);
 
     bool ok() const                  { return lan.ok() && failure.empty(); }
     std::string error() const        { return lan.ok() ? failure : lan.error(); }
