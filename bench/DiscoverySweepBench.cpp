@@ -2,10 +2,11 @@
 // units on their own subnets, against the sweep's floor and against a silent sweep.
 //
 // A probe that is answered ends 500 ms after the last answer, so a sweep over n answered
-// subnets cannot take less than n x 500 ms (the floor). A probe without an answer waits
+// subnets cannot take less than n x 500 ms (the floor); its first answer may take up to the
+// 1 s window, so it may take up to n x 1500 ms (the limit). A probe without an answer waits
 // its full 1 s window, which the silent sweep (one subnet, no unit) shows in the same run.
-// Printed per case: median, minimum and maximum over the runs, the floor, and the ratio of
-// the median to the floor.
+// Printed per case: median, minimum and maximum over the runs, floor, limit, and the ratio
+// of the median to the floor.
 
 #include "rvl_broadcast/Broadcast.h"
 #include "core/StateIdentifiers.h"
@@ -28,7 +29,8 @@ struct Case
     const char* name;
     int subnets;
     int units;      // one per subnet, on the first subnets
-    double floorMs; // probes that are answered x 500 ms; silent probes x 1000 ms
+    double floorMs; // answered probes x 500 ms, silent probes x 1000 ms
+    double limitMs; // answered probes x 1500 ms, silent probes x 1000 ms
 };
 
 // Each case builds its own network, so nothing of one case lingers into the next.
@@ -83,20 +85,20 @@ int main()
         juce::ScopedJuceInitialiser_GUI juce;
 
         const Case cases[] = {
-            { "silent, 1 subnet", 1, 0, 1000.0 },
-            { "1 unit, 1 subnet", 1, 1, 500.0 },
-            { "2 units, 2 subnets", 2, 2, 1000.0 },
+            { "silent, 1 subnet", 1, 0, 1000.0, 1000.0 },
+            { "1 unit, 1 subnet", 1, 1, 500.0, 1500.0 },
+            { "2 units, 2 subnets", 2, 2, 1000.0, 3000.0 },
         };
 
-        std::printf ("%-20s %9s %9s %9s %9s %7s\n", "sweep", "median", "min", "max", "floor", "ratio");
+        std::printf ("%-20s %9s %9s %9s %9s %9s %7s\n", "sweep", "median", "min", "max", "floor", "limit", "ratio");
 
         for (const auto& c : cases)
         {
             auto millis = measure (c);
             std::sort (millis.begin(), millis.end());
             const auto median = millis[millis.size() / 2];
-            std::printf ("%-20s %7.1fms %7.1fms %7.1fms %7.0fms %7.3f\n", c.name, median, millis.front(), millis.back(), c.floorMs,
-                         median / c.floorMs);
+            std::printf ("%-20s %7.1fms %7.1fms %7.1fms %7.0fms %7.0fms %7.3f\n", c.name, median, millis.front(), millis.back(),
+                         c.floorMs, c.limitMs, median / c.floorMs);
         }
     }
 
