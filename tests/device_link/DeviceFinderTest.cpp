@@ -55,11 +55,6 @@ protected:
         return *unit;
     }
 
-    void setFault (SimUnit::SimulatedUnit& unit, Fault fault, int host)
-    {
-        net.lan.inside (host, [&] { unit.setFault (fault, true); });
-    }
-
     // A host at unitIp serving fixed pages; the HTTP client's probe aims at it.
     void servePages (std::map<std::string, std::string> texts)
     {
@@ -164,7 +159,7 @@ TEST_F (DeviceFinderTest, TheSimulatedUnitsNotFoundPageLogsBothLinesWithThe404Fi
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::notFound, 0);
+    net.setFault (unit, Fault::notFound);
     tcpIp->setConnectedIp (unitIp);
     const auto logStart = loggedText ("ZENTRA").length();
 
@@ -296,7 +291,7 @@ TEST_F (DeviceFinderTest, AnAnsweringWrongUnitWithoutSerialLosesItsAddress)
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::shortPage, 0);
+    net.setFault (unit, Fault::shortPage);
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
     const auto logStart = loggedText ("ZENTRA").length();
 
@@ -396,7 +391,7 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
 {
     net.addSubnets (2);
     auto& first = addUnit (0, 10, "ZX26000001");
-    setFault (first, Fault::noSerialMarker, 0);
+    net.setFault (first, Fault::noSerialMarker);
     addUnit (1, 10, "ZX26000002");
 
     EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 12);
@@ -457,7 +452,7 @@ TEST_P (SecondSweepTest, AUnitThatTakesNoConnectionIsLookedForAgainOnlyWhenAsked
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::refuse, 0);
+    net.setFault (unit, Fault::refuse);
     state.setProperty (Ids::SERVER, GetParam().server, nullptr);
     state.setProperty (Ids::PLUGIN_COUNT, GetParam().pluginCount, nullptr);
 

@@ -26,6 +26,13 @@ SimUnit::SimulatedUnit* UnitLan::addRoutedUnit (const std::string& address, cons
     return startUnit (lan.addRoutedHost (address), address, serial, {});
 }
 
+void UnitLan::setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault)
+{
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i].get() == &unit)
+            lan.inside (unitHosts[i], [&] { unit.setFault (fault, true); });
+}
+
 std::unique_ptr<DiscoveryAnswerer> UnitLan::addAnswerer (int subnet, int last, const std::vector<std::string>& answers)
 {
     std::unique_ptr<DiscoveryAnswerer> answerer;
@@ -64,6 +71,7 @@ SimUnit::SimulatedUnit* UnitLan::startUnit (int host, const std::string& address
     }
 
     units.push_back (std::move (unit));
+    unitHosts.push_back (host);
     return units.back().get();
 }
 

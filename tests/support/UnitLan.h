@@ -35,6 +35,10 @@ public:
     // A unit that the computer reaches only by a route to its address (no broadcast).
     SimUnit::SimulatedUnit* addRoutedUnit (const std::string& address, const std::string& serial);
 
+    // Switches a fault of one of the units on, inside the unit's own namespace (a fault may
+    // make the unit open its listener again).
+    void setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault);
+
     // A host on a subnet at .last answering every probe with the given datagrams; nullptr
     // when it could not be set up.
     std::unique_ptr<DiscoveryAnswerer> addAnswerer (int subnet, int last, const std::vector<std::string>& answers);
@@ -48,6 +52,7 @@ public:
 private:
     SimUnit::SimulatedUnit* startUnit (int host, const std::string& address, const std::string& serial, const std::string& broadcastAddress);
 
+    std::vector<int> unitHosts; // the host of each unit, in the order of units
     std::string failure;
 };
 
