@@ -225,6 +225,21 @@ TEST_F (BroadcastTest, AFloodOfAnswersRecordsABoundedNumberOfUnits)
     EXPECT_EQ (broadcast->unitSerials[0], "ZX26001000");
 }
 
+TEST_F (BroadcastTest, AStreamOfAnswersHoldsAProbeOnlyForABoundedTime)
+{
+    addSubnets (1);
+    const auto answerer = net.addAnswerer (0, 10, { "ZENTRA: \"ZX26000001\"" }, 100, 100);
+    ASSERT_NE (answerer, nullptr) << net.error();
+    makeBroadcast();
+
+    // Answers every 100 ms for ten seconds; the probe stops listening five seconds after the first.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ (sweep(), 1);
+
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (8000));
+    EXPECT_EQ (recordedIps(), juce::StringArray ("10.61.1.10 ZX26000001"));
+}
+
 TEST_F (BroadcastTest, WithoutAnyAnswerTheFallbackAddressIsProbedByUnicast)
 {
     addSubnets (2);

@@ -33,11 +33,15 @@ void UnitLan::setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault)
             lan.inside (unitHosts[i], [&] { unit.setFault (fault, true); });
 }
 
-std::unique_ptr<DiscoveryAnswerer> UnitLan::addAnswerer (int subnet, int last, const std::vector<std::string>& answers)
+std::unique_ptr<DiscoveryAnswerer> UnitLan::addAnswerer (int subnet, int last, const std::vector<std::string>& answers, int rounds,
+                                                   int roundGapMs)
 {
     std::unique_ptr<DiscoveryAnswerer> answerer;
     lan.inside (addHost (subnet, last),
-                [&] { answerer = std::make_unique<DiscoveryAnswerer> (addressOn (subnet, last), addressOn (subnet, 255), answers); });
+                [&] {
+                    answerer = std::make_unique<DiscoveryAnswerer> (addressOn (subnet, last), addressOn (subnet, 255), answers, rounds,
+                                                                    roundGapMs);
+                });
 
     if (answerer == nullptr || ! answerer->ok())
     {

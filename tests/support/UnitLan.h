@@ -39,9 +39,10 @@ public:
     // make the unit open its listener again).
     void setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault);
 
-    // A host on a subnet at .last answering every probe with the given datagrams; nullptr
-    // when it could not be set up.
-    std::unique_ptr<DiscoveryAnswerer> addAnswerer (int subnet, int last, const std::vector<std::string>& answers);
+    // A host on a subnet at .last answering every probe with the given datagrams (see
+    // DiscoveryAnswerer for the rounds); nullptr when it could not be set up.
+    std::unique_ptr<DiscoveryAnswerer> addAnswerer (int subnet, int last, const std::vector<std::string>& answers, int rounds = 1,
+                                                    int roundGapMs = 0);
 
     bool ok() const                  { return lan.ok() && failure.empty(); }
     std::string error() const        { return lan.ok() ? failure : lan.error(); }
