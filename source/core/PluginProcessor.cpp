@@ -75,8 +75,18 @@ PluginProcessor::~PluginProcessor()
             apvts.removeParameterListener (withId->paramID, this);
 
     stopTimer();
-    threadPool.removeAllJobs (true, 10000);
+
+    if (broadcast != nullptr)
+        broadcast->abortRequested = true;
+
+    // The device objects must outlive every job that uses them. The jobs' network waits are
+    // all bounded, so a job still running after ten seconds is waited for to its end.
+    if (! threadPool.removeAllJobs (true, 10000))
+        threadPool.removeAllJobs (true, -1);
+
     tcpIp.reset();
+    broadcast.reset();
+    deviceFinder.reset();
 }
 
 void PluginProcessor::fillControlTables()
@@ -128,7 +138,10 @@ void PluginProcessor::initialiseDeviceState()
 
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
 
+    broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(), state);
+    broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
+    deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
 }
 
 void PluginProcessor::timerCallback()

@@ -5,6 +5,8 @@
 #include "core/KnobInfo.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
+#include "rvl_broadcast/Broadcast.h"
+#include "rvl_device_finder/DeviceFinder.h"
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,7 +73,9 @@ private:
     bool dualMono = false;
     bool applyingDeviceData = false;
     juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
+    std::unique_ptr<Broadcast> broadcast;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
     KnobBatchProcessor knobBatchProcessor;
