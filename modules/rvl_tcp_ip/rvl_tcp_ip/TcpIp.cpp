@@ -1,6 +1,7 @@
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include "core/StateIdentifiers.h"
+#include "core/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/PosixSockets.h"
 
@@ -9,6 +10,7 @@ namespace RVL
 TcpIp::TcpIp (const juce::String&, juce::ValueTree& stateTree)
     : state (stateTree),
       port ((int) stateTree.getProperty (Ids::HTTP_PORT, 80)),
+      currentTree (stateTree),
       connectedIp (stateTree[Ids::DEVICE_IP].toString()),
       logFolder (stateTree[Ids::DEVICE_NAME].toString())
 {
@@ -100,19 +102,14 @@ juce::String TcpIp::getConnectedIp() const
 
 void TcpIp::setConnectedIp (const juce::String& ip)
 {
+    juce::ValueTree tree;
     {
         const juce::ScopedLock sl (lock);
         connectedIp = ip;
+        tree = currentTree;
     }
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        state.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr);
-        return;
-    }
-
-    // The copy of the tree makes the write land in the tree that is current now.
-    juce::MessageManager::callAsync ([tree = state, ip]() mutable { tree.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr); });
+    StateWrite::setProperty (tree, Ids::SLAVE_CONNECTED_IP, ip);
 }
 
 int TcpIp::checkConnection()
@@ -147,6 +144,7 @@ void TcpIp::valueTreeRedirected (juce::ValueTree& tree)
     {
         const juce::ScopedLock sl (lock);
         connectedIp = tree[Ids::DEVICE_IP].toString();
+        currentTree = tree;
     }
 
     setLogFolder (tree[Ids::DEVICE_NAME].toString());

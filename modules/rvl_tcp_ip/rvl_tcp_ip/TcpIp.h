@@ -61,6 +61,9 @@ private:
     const int port;
 
     mutable juce::CriticalSection lock;
+    // The tree object that is current, for writes posted from other threads; state itself
+    // may be redirected by the message thread at any moment.
+    juce::ValueTree currentTree;
     juce::String connectedIp;
     juce::String lastReply;
     juce::String logFolder; // DEVICE_NAME, kept for log calls made off the message thread
