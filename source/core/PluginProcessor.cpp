@@ -76,6 +76,7 @@ PluginProcessor::~PluginProcessor()
 
     stopTimer();
     threadPool.removeAllJobs (true, 10000);
+    udpReceiver.reset();
     tcpIp.reset();
 }
 
@@ -129,6 +130,7 @@ void PluginProcessor::initialiseDeviceState()
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
 
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
+    udpReceiver = std::make_unique<UDPReceiver> (apvts);
 }
 
 void PluginProcessor::timerCallback()

@@ -4,6 +4,7 @@
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
 #include "core/ParameterChangeQueue.h"
+#include "core/UDPReceiver.h"
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,6 +71,7 @@ private:
     bool applyingDeviceData = false;
     juce::ThreadPool threadPool { 3 };
     std::unique_ptr<TcpIp> tcpIp;
+    std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
     KnobBatchProcessor knobBatchProcessor;
