@@ -4,9 +4,11 @@
 #include "core/StateIdentifiers.h"
 #include "platform/UserFolders.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace RVL
 {
@@ -60,6 +62,7 @@ PluginProcessor::PluginProcessor()
     state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
     state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
     state.setProperty (Ids::CONNECTION, false, nullptr);
+    state.addListener (this);
 
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 }
@@ -77,6 +80,7 @@ PluginProcessor::~PluginProcessor()
     stopTimer();
     threadPool.removeAllJobs (true, 10000);
     udpReceiver.reset();
+    apvts.state.removeListener (this);
     tcpIp.reset();
 }
 
@@ -374,6 +378,215 @@ void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitV
     const auto& state = apvts.state;
     knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
                                      (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+}
+
+//==============================================================================
+// Unit reports
+
+namespace
+{
+const juce::Identifier knobsKey { "knobs" };
+const juce::Identifier compKey { "comp" };
+
+// A knob element carries the value first and the override flag fifth.
+constexpr int knobValueMember = 0;
+constexpr int overrideFlagMember = 4;
+
+constexpr int highestKnobIndex = 22;
+constexpr int bypassIndex = 14;
+
+bool isUnusedKnobIndex (int knobIndex)
+{
+    return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
+}
+
+// The reported number narrowed to float. Numbers beyond float's range saturate (and are
+// clamped to the parameter's range later); a text that reads as "nan" gives nothing.
+std::optional<float> reportedKnobValue (const juce::var& member)
+{
+    const auto value = (double) member;
+
+    if (std::isnan (value))
+        return std::nullopt;
+
+    return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
+}
+
+// A meter member as an int; numbers beyond int's range saturate instead of overflowing.
+int meterValue (const juce::var& member)
+{
+    if (member.isDouble())
+    {
+        const auto value = (double) member;
+        return std::isnan (value) ? 0 : (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
+    }
+
+    return (int) member;
+}
+} // namespace
+
+void PluginProcessor::handleDeviceJson (const juce::String& reportText, const juce::String& address)
+{
+    if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
+        return;
+
+    const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
+
+    const auto report = juce::JSON::parse (reportText);
+    auto* object = report.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    if (object->hasProperty (knobsKey) && ! applyKnobReport (object->getProperty (knobsKey)))
+        return;
+
+    if (object->hasProperty (compKey))
+        applyMeterReport (object->getProperty (compKey));
+}
+
+// Returns false when a malformed element ends the handling of the whole report. A "knobs"
+// value that is no array is passed over; the meters of the report still count.
+bool PluginProcessor::applyKnobReport (const juce::var& knobs)
+{
+    const auto* elements = knobs.getArray();
+
+    if (elements == nullptr || elements->isEmpty())
+        return true;
+
+    for (int knobIndex = 0; knobIndex < elements->size(); ++knobIndex)
+    {
+        const auto* members = elements->getReference (knobIndex).getArray();
+
+        // An element that is no array, or too short to hold the override flag, stops the
+        // report here: what came before it stays applied.
+        if (members == nullptr || members->size() <= overrideFlagMember)
+            return false;
+
+        const auto value = reportedKnobValue (members->getReference (knobValueMember));
+        const auto isOverridden = (bool) members->getReference (overrideFlagMember);
+
+        if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
+        {
+            const auto mouseDrag = (bool) apvts.state[Ids::MOUSE_DRAG];
+
+            if (isOverridden || (! mouseDrag && ! keepSessionValues))
+                applyDeviceKnobValue (knobIndex, *value);
+        }
+
+        storeOverrideFlag (knobIndex, isOverridden);
+    }
+
+    pluginInitValue = false;
+    return true;
+}
+
+void PluginProcessor::applyMeterReport (const juce::var& meters)
+{
+    static const juce::Identifier compRightId { "COMP_R" };
+    auto& state = apvts.state;
+
+    if (const auto* values = meters.getArray())
+    {
+        if (values->size() >= 2)
+        {
+            state.setProperty (Ids::COMP, meterValue (values->getReference (1)), nullptr);
+            state.setProperty (compRightId, meterValue (values->getReference (0)), nullptr);
+        }
+        else if (values->size() == 1)
+        {
+            state.setProperty (Ids::COMP, meterValue (values->getReference (0)), nullptr);
+        }
+    }
+    else if (meters.isInt() || meters.isInt64())
+    {
+        state.setProperty (Ids::COMP, (int) meters, nullptr);
+    }
+}
+
+// The unit's scale back into the host's: the inverses of the transforms used when sending.
+void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
+{
+    if (knobIndex < 0 || knobIndex > highestKnobIndex || isUnusedKnobIndex (knobIndex))
+        return;
+
+    if (knobIndex == autogainIndex || knobIndex == bypassIndex || knobIndex == dualMonoIndex)
+    {
+        // The switches take the reported value as their normalised value, kept within the
+        // normalised range so that a unit reporting 255 for "on" gives a plain "on".
+        if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        {
+            const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
+
+            if (! juce::approximatelyEqual (parameter->getValue(), target))
+                parameter->setValueNotifyingHost (target);
+        }
+
+        return;
+    }
+
+    if (knobIndex == meterImageIndex)
+        setParameterFromDevice (knobIndex, reportedValue - 1.0f);
+    else if (knobIndex == modeIndex && dualMono)
+        setParameterFromDevice (knobIndex, reportedValue - (float) dualMonoModeOffset);
+    else
+        setParameterFromDevice (knobIndex, reportedValue);
+}
+
+void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
+{
+    auto* parameter = apvts.getParameter (juce::String (knobIndex));
+
+    if (parameter == nullptr)
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto target = range.convertTo0to1 (range.snapToLegalValue (value));
+
+    if (! juce::approximatelyEqual (parameter->getValue(), target))
+        parameter->setValueNotifyingHost (target);
+}
+
+void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
+{
+    auto parameterState = apvts.state.getChildWithProperty ("id", juce::String (knobIndex));
+
+    if (! parameterState.isValid())
+        return;
+
+    auto flag = parameterState.getChildWithName (Ids::MANUAL_OVERRIDE);
+
+    if (flag.isValid())
+    {
+        flag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+        return;
+    }
+
+    // The flag is set before the child is added, so that listeners learn of it as a new child.
+    juce::ValueTree newFlag (Ids::MANUAL_OVERRIDE);
+    newFlag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+    parameterState.appendChild (newFlag, nullptr);
+}
+
+//==============================================================================
+// Reactions to the state tree
+
+void PluginProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    const auto& state = apvts.state;
+
+    if (property == Ids::UDP_JSON_DATA_KNOBS)
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+    else if (property == Ids::UDP_JSON_DATA_COMP)
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
+    else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+}
+
+void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    pluginInitValue.referTo (tree.getPropertyAsValue (Ids::PLUGIN_INIT, nullptr));
+    devicePortValue.referTo (tree.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 }
 } // namespace RVL
 

@@ -3,6 +3,7 @@
 #include "core/ButtonInfo.h"
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
+#include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/UDPReceiver.h"
 #include "rvl_tcp_ip/TcpIp.h"
@@ -17,7 +18,8 @@ namespace RVL
 // the unit. Audio passes through untouched.
 class PluginProcessor : public juce::AudioProcessor,
                         private juce::Timer,
-                        public juce::AudioProcessorValueTreeState::Listener
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        private juce::ValueTree::Listener
 {
 public:
     PluginProcessor();
@@ -48,6 +50,11 @@ public:
     // Queues every parameter for the unit, without the start-up and override gates.
     void sendAllParametersToDevice();
 
+    // Applies one report text of the unit at the given address (message thread): knob
+    // values, their override flags and the meter values. A text for any other address
+    // than the current unit's is ignored.
+    void handleDeviceJson (const juce::String& reportText, const juce::String& address);
+
     juce::AudioProcessorValueTreeState apvts;
 
     juce::OwnedArray<KnobInfo> knobInfos;
@@ -66,6 +73,15 @@ private:
     float toUnitValue (int knobIndex, float value) const;
     void queueForUnit (const juce::String& parameterID, float unitValue);
 
+    bool applyKnobReport (const juce::var& knobs);
+    void applyMeterReport (const juce::var& meters);
+    void applyDeviceKnobValue (int knobIndex, float reportedValue);
+    void setParameterFromDevice (int knobIndex, float value);
+    void storeOverrideFlag (int knobIndex, bool isOverridden);
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
@@ -76,6 +92,10 @@ private:
     std::atomic<bool> shuttingDown { false };
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
+    bool pendingRestore = false;
+    LockedText savedSerial;
+    LockedText savedIp;
+    bool keepSessionValues = false;
 
     const juce::Thread::ThreadID messageThreadId;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
