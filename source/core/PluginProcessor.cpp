@@ -16,6 +16,23 @@ namespace
 {
 constexpr int defaultHttpPort = 80;
 
+// A number from outside (a report, a project) narrowed to float: beyond float's range it
+// saturates, and later snapping clamps it into the parameter's range. Not-a-number gives
+// nothing.
+std::optional<float> toParameterScale (double value)
+{
+    if (std::isnan (value))
+        return std::nullopt;
+
+    return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
+}
+
+float legalNormalisedValue (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (value));
+}
+
 // The unit's HTTP port may be moved with RVL_DEVICE_HTTP_PORT. The text is read as a
 // 32-bit integer the way strtol reads it (leading blanks, optional sign, digits up to the
 // first other character, saturating); anything outside 1..65535 means the default.
@@ -52,6 +69,10 @@ PluginProcessor::PluginProcessor()
       apvts (*this, nullptr, "ZENTRA", createParameterLayout()),
       messageThreadId (juce::MessageManager::getInstance()->getCurrentMessageThread())
 {
+    // Other threads make weak references to the processor for their posted calls; the
+    // shared part of the master is created here, once, before any of them can run.
+    masterReference.getSharedPointer (this);
+
     startTimer (1000);
     fillControlTables();
     initialiseDeviceState();
@@ -214,26 +235,39 @@ void PluginProcessor::changeProgramName (int, const juce::String&)
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        writeProjectState (destData);
+        return;
+    }
+
+    // Another thread hands the save to the message thread, which alone touches the state
+    // tree. When that thread does not get to it in time (a host may be holding it while it
+    // waits for this call), the blob is made from what any thread may read.
+    auto blob = std::make_shared<juce::MemoryBlock>();
+
+    if (runOnMessageThread ([blob] (PluginProcessor& processor) { processor.writeProjectState (*blob); }))
+        destData = *blob;
+    else
+        writeParameterSnapshot (destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    std::shared_ptr<const juce::XmlElement> xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 
-    for (auto* element : xml->getChildWithTagNameIterator ("PARAM"))
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        auto* parameter = apvts.getParameter (element->getStringAttribute ("id"));
-
-        if (parameter == nullptr)
-            continue;
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) element->getDoubleAttribute ("value")));
+        restoreProjectState (*xml);
+        return;
     }
+
+    // Another thread hands the restore to the message thread and waits for it a bounded
+    // time; should that thread be held up longer, the restore still lands when it runs.
+    runOnMessageThread ([xml] (PluginProcessor& processor) { processor.restoreProjectState (*xml); });
 }
 
 //==============================================================================
@@ -400,18 +434,6 @@ bool isUnusedKnobIndex (int knobIndex)
     return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
 }
 
-// The reported number narrowed to float. Numbers beyond float's range saturate (and are
-// clamped to the parameter's range later); a text that reads as "nan" gives nothing.
-std::optional<float> reportedKnobValue (const juce::var& member)
-{
-    const auto value = (double) member;
-
-    if (std::isnan (value))
-        return std::nullopt;
-
-    return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
-}
-
 // A meter member as an int; numbers beyond int's range saturate instead of overflowing.
 int meterValue (const juce::var& member)
 {
@@ -463,7 +485,7 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
         if (members == nullptr || members->size() <= overrideFlagMember)
             return false;
 
-        const auto value = reportedKnobValue (members->getReference (knobValueMember));
+        const auto value = toParameterScale ((double) members->getReference (knobValueMember));
         const auto isOverridden = (bool) members->getReference (overrideFlagMember);
 
         if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
@@ -540,8 +562,7 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
     if (parameter == nullptr)
         return;
 
-    const auto& range = parameter->getNormalisableRange();
-    const auto target = range.convertTo0to1 (range.snapToLegalValue (value));
+    const auto target = legalNormalisedValue (*parameter, value);
 
     if (! juce::approximatelyEqual (parameter->getValue(), target))
         parameter->setValueNotifyingHost (target);
@@ -587,6 +608,138 @@ void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
 {
     pluginInitValue.referTo (tree.getPropertyAsValue (Ids::PLUGIN_INIT, nullptr));
     devicePortValue.referTo (tree.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+}
+
+//==============================================================================
+// Project state
+
+bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)> work)
+{
+    auto done = std::make_shared<juce::WaitableEvent>();
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), work = std::move (work), done]
+                                     {
+                                         if (weakThis != nullptr)
+                                             work (*weakThis);
+
+                                         done->signal();
+                                     });
+
+    return done->wait (messageThreadWaitMs);
+}
+
+void PluginProcessor::writeProjectState (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+
+    saveDeviceSettings();
+}
+
+// What a restore uses, made without the state tree: the unit this instance belongs to and
+// every parameter's value, both safe to read on any thread.
+void PluginProcessor::writeParameterSnapshot (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (apvts.state.getType().toString());
+    root.setAttribute (Ids::SERIAL, savedSerial.get());
+    root.setAttribute (Ids::DEVICE_IP, savedIp.get());
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto* element = root.createNewChildElement ("PARAM");
+            element->setAttribute ("id", withId->paramID);
+            element->setAttribute ("value", withId->convertFrom0to1 (withId->getValue()));
+        }
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
+{
+    savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
+    savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
+
+    for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = element->getStringAttribute ("id");
+        auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
+            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+    }
+
+    migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
+    migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+
+    if (auto* dualMonoParameter = apvts.getParameter (juce::String (dualMonoIndex)))
+    {
+        dualMono = dualMonoParameter->getValue() >= 0.5f;
+        apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
+    }
+
+    const auto serial = savedSerial.get();
+
+    if (serial.isEmpty())
+        return;
+
+    keepSessionValues = true;
+    pendingRestore = true;
+
+    const auto& state = apvts.state;
+
+    if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1 && state[Ids::SERIAL].toString() == serial)
+    {
+        sendAllParametersToDevice();
+        pendingRestore = false;
+    }
+}
+
+void PluginProcessor::migrateLegacyProperty (const juce::Identifier& property, const juce::String& parameterID)
+{
+    auto& state = apvts.state;
+
+    if (! state.hasProperty (property))
+        return;
+
+    if (auto* parameter = apvts.getParameter (parameterID))
+        if (const auto value = toParameterScale ((double) state[property]))
+            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+
+    state.removeProperty (property, nullptr);
+}
+
+// device_settings.xml: the current unit and the units found, for the user's reference. It
+// is only written while some unit has been found.
+void PluginProcessor::saveDeviceSettings()
+{
+    const auto& state = apvts.state;
+    const auto foundUnits = state.getChildWithName (Ids::DEVICE_IP_LIST);
+
+    if (! foundUnits.isValid() || foundUnits.getNumChildren() == 0)
+        return;
+
+    juce::ValueTree settings ("RVLState");
+    settings.appendChild (foundUnits.createCopy(), nullptr);
+    settings.setProperty (Ids::DEVICE_IP, state[Ids::DEVICE_IP].toString(), nullptr);
+    settings.setProperty (Ids::SERIAL, state[Ids::SERIAL].toString(), nullptr);
+
+    const auto xml = settings.createXml();
+    const auto path = state[Ids::APPDATA_PATH].toString();
+
+    // Without an absolute folder there is no sensible place for the file.
+    if (xml == nullptr || ! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File folder (path);
+
+    if (folder.isDirectory() || folder.createDirectory().wasOk())
+        xml->writeTo (folder.getChildFile ("device_settings.xml"));
 }
 } // namespace RVL
 

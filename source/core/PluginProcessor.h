@@ -57,6 +57,9 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    // How long a project save or restore made on another thread waits for the message thread.
+    static constexpr int messageThreadWaitMs = 5000;
+
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
 
@@ -78,6 +81,16 @@ private:
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
+
+    // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
+    // Returns whether it ran in that time; the work finds the processor, or does nothing
+    // when the processor has gone by the time it runs.
+    bool runOnMessageThread (std::function<void (PluginProcessor&)> work);
+    void writeProjectState (juce::MemoryBlock& destData);
+    void writeParameterSnapshot (juce::MemoryBlock& destData);
+    void restoreProjectState (const juce::XmlElement& xml);
+    void migrateLegacyProperty (const juce::Identifier& property, const juce::String& parameterID);
+    void saveDeviceSettings();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
