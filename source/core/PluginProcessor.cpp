@@ -99,10 +99,20 @@ PluginProcessor::~PluginProcessor()
             apvts.removeParameterListener (withId->paramID, this);
 
     stopTimer();
-    threadPool.removeAllJobs (true, 10000);
+
+    if (broadcast != nullptr)
+        broadcast->abortRequested = true;
+
+    // The device objects must outlive every job that uses them. The jobs' network waits are
+    // all bounded, so a job still running after ten seconds is waited for to its end.
+    if (! threadPool.removeAllJobs (true, 10000))
+        threadPool.removeAllJobs (true, -1);
+
     udpReceiver.reset();
     apvts.state.removeListener (this);
     tcpIp.reset();
+    broadcast.reset();
+    deviceFinder.reset();
 }
 
 void PluginProcessor::fillControlTables()
@@ -154,7 +164,10 @@ void PluginProcessor::initialiseDeviceState()
 
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
 
+    broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(), state);
+    broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
+    deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
     udpReceiver = std::make_unique<UDPReceiver> (apvts);
 }
 

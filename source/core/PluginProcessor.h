@@ -6,6 +6,8 @@
 #include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/UDPReceiver.h"
+#include "rvl_broadcast/Broadcast.h"
+#include "rvl_device_finder/DeviceFinder.h"
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,7 +101,9 @@ private:
     bool dualMono = false;
     bool applyingDeviceData = false;
     juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
+    std::unique_ptr<Broadcast> broadcast;
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };

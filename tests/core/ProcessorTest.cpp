@@ -61,13 +61,17 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         EXPECT_EQ (state[expected[index].first], expected[index].second) << expected[index].first.toString();
     }
 
-    ASSERT_EQ (state.getNumChildren(), 20);
+    // The twenty parameters, then the empty list of units found and the empty name list.
+    ASSERT_EQ (state.getNumChildren(), 22);
+
+    for (int index = 0; index < 20; ++index)
+        EXPECT_TRUE (state.getChild (index).hasType ("PARAM"));
+
+    EXPECT_TRUE (state.getChild (20).hasType (Ids::DEVICE_IP_LIST));
+    EXPECT_TRUE (state.getChild (21).hasType (Ids::DNAME_ARRAY));
 
     for (const auto& child : state)
-    {
-        EXPECT_TRUE (child.hasType ("PARAM"));
-        EXPECT_EQ (child.getNumChildren(), 0) << child["id"].toString();
-    }
+        EXPECT_EQ (child.getNumChildren(), 0) << child.getType().toString() << " " << child["id"].toString();
 }
 
 TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)
