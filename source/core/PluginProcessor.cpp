@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/StateIdentifiers.h"
+#include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
 #include <cfloat>
@@ -173,6 +174,32 @@ void PluginProcessor::initialiseDeviceState()
 
 void PluginProcessor::timerCallback()
 {
+    if (shuttingDown)
+        return;
+
+    const auto connected = (bool) apvts.state[Ids::CONNECTION];
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (reconnectInFlight || sweepInFlight)
+        return;
+
+    if (connected)
+    {
+        if (now - lastSweep < sweepJitter + sweepIntervalMs)
+            return;
+
+        // The jitter lengthens the next interval, not this one.
+        lastSweep = now;
+        sweepJitter = juce::Random::getSystemRandom().nextInt (sweepJitterMs);
+        runDiscoverySweep();
+        return;
+    }
+
+    if (now - lastReconnectKick < reconnectIntervalMs)
+        return;
+
+    lastReconnectKick = now;
+    kickReconnect();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -605,11 +632,17 @@ void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
 //==============================================================================
 // Reactions to the state tree
 
-void PluginProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     const auto& state = apvts.state;
 
-    if (property == Ids::UDP_JSON_DATA_KNOBS)
+    if (property == Ids::BROADCAST)
+        reactToBroadcastEnd (tree);
+    else if (property == Ids::DEVICE_IP)
+        reactToNewAddress (tree);
+    else if (property == Ids::UDP_CONNECTED)
+        reactToReportFlowChange();
+    else if (property == Ids::UDP_JSON_DATA_KNOBS)
         handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
     else if (property == Ids::UDP_JSON_DATA_COMP)
         handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
@@ -621,6 +654,318 @@ void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
 {
     pluginInitValue.referTo (tree.getPropertyAsValue (Ids::PLUGIN_INIT, nullptr));
     devicePortValue.referTo (tree.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+}
+
+// A sweep's first probe has ended: the current unit's report port is asked for again.
+void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
+{
+    if ((bool) tree[Ids::BROADCAST])
+        return;
+
+    const auto ip = apvts.state[Ids::DEVICE_IP].toString();
+
+    if (ip.isEmpty())
+        return;
+
+    const auto port = deviceFinder->GetPortFromDevice (ip);
+
+    if (port > 0)
+        apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+}
+
+void PluginProcessor::reactToNewAddress (const juce::ValueTree& tree)
+{
+    // A reconnect result makes its own choice; an entry of the list of units found is not
+    // the current unit.
+    if (applyingReconnect || tree.getParent().hasType (Ids::DEVICE_IP_LIST))
+        return;
+
+    const auto ip = tree[Ids::DEVICE_IP].toString();
+
+    if (ip.isEmpty())
+        return;
+
+    keepSessionValues = false;
+    tcpIp->setConnectedIp (ip);
+    kickReconnect();
+}
+
+// The reports started or stopped: whether the unit still takes connections decides whether
+// it is forgotten.
+void PluginProcessor::reactToReportFlowChange()
+{
+    if (deviceFinder->IsDeviceAnswering() >= 0)
+        return;
+
+    connectToDevice ({});
+    apvts.state.setProperty (Ids::CONNECTION, false, nullptr);
+    apvts.state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
+    lastReconnectKick = 0;
+    kickReconnect();
+}
+
+//==============================================================================
+// Reconnect and unit choice
+
+void PluginProcessor::kickReconnect()
+{
+    if (shuttingDown || reconnectInFlight.exchange (true))
+        return;
+
+    threadPool.addJob ([this] { attemptReconnect(); });
+}
+
+// Queues an attempt even while one runs; only rescanDevices does this.
+void PluginProcessor::queueReconnect()
+{
+    reconnectInFlight = false;
+    kickReconnect();
+}
+
+void PluginProcessor::runDiscoverySweep()
+{
+    if (shuttingDown || sweepInFlight.exchange (true))
+        return;
+
+    threadPool.addJob ([this]
+                       {
+                           if (broadcast != nullptr)
+                               broadcast->broadcastToAllInterfaces();
+
+                           sweepInFlight = false;
+                       });
+}
+
+// Runs on a pool thread: the saved unit, then the device link's search, then the units'
+// announcements. The state tree is written only when the result is applied.
+void PluginProcessor::attemptReconnect()
+{
+    if (shuttingDown)
+    {
+        reconnectInFlight = false;
+        return;
+    }
+
+    const auto savedAddress = savedIp.get();
+    const auto savedUnitSerial = savedSerial.get();
+    const auto targetIp = savedAddress.isNotEmpty() ? savedAddress : unitSnapshot[Ids::DEVICE_IP].toString();
+    const auto targetSerial = savedUnitSerial.isNotEmpty() ? savedUnitSerial : unitSnapshot[Ids::SERIAL].toString();
+
+    Candidate chosen;
+
+    if (targetIp.isNotEmpty() && targetSerial.isNotEmpty())
+    {
+        const auto serial = deviceFinder->GetSerialFromDevice (targetIp);
+
+        if (serial != "Error" && serial == targetSerial)
+            chosen = { targetIp, serial };
+    }
+
+    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice() != -1)
+    {
+        const auto candidates = candidatesFromLastSweep();
+
+        if (! candidates.empty())
+        {
+            const auto address = chooseUnit (candidates).address;
+            const auto serial = deviceFinder->GetSerialFromDevice (address);
+
+            // A unit that cannot tell its serial is not taken; the announcements may still
+            // name one that can.
+            if (serial != "Error")
+                chosen = { address, serial };
+        }
+    }
+
+    if (chosen.address.isEmpty())
+    {
+        const auto announced = listenForDeviceAnnouncements();
+
+        if (announced.empty())
+        {
+            reconnectInFlight = false;
+            return;
+        }
+
+        chosen = chooseUnit (announced);
+    }
+
+    const auto port = deviceFinder->GetPortFromDevice (chosen.address);
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port]
+                                     {
+                                         if (weakThis != nullptr)
+                                             weakThis->applyReconnectResult (chosen.address, chosen.serial, port);
+                                     });
+}
+
+// The units of the last sweep, in the order they were found. Without any, the one address
+// the search itself settled on, with whatever that unit says its serial is.
+PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
+{
+    CandidateList candidates;
+    juce::String fallbackAddress;
+
+    {
+        const juce::ScopedLock lock (broadcast->listLock);
+
+        for (int i = 0; i < broadcast->unitCount; ++i)
+        {
+            const auto address = broadcast->unitIps[i];
+            const auto serial = broadcast->unitSerials[i];
+
+            if (address.isNotEmpty() && serial.isNotEmpty())
+                candidates.push_back ({ address, serial });
+        }
+
+        fallbackAddress = broadcast->candidateIp;
+    }
+
+    if (! candidates.empty())
+        return candidates;
+
+    if (fallbackAddress.isEmpty())
+        fallbackAddress = tcpIp->getConnectedIp();
+
+    if (fallbackAddress.isNotEmpty())
+        candidates.push_back ({ fallbackAddress, deviceFinder->GetSerialFromDevice (fallbackAddress) });
+
+    return candidates;
+}
+
+// Listens on the announcement port for a short while; every distinct sender that tells its
+// serial is a candidate, in the order of its first datagram.
+PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
+{
+    juce::StringArray senders;
+
+    {
+        juce::DatagramSocket socket (false); // made with address reuse
+
+        if (socket.getRawSocketHandle() < 0 || ! socket.bindToPort (announcementPort))
+            return {};
+
+        char buffer[1500];
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && ! shuttingDown)
+        {
+            if (socket.waitUntilReady (true, announcementWaitMs) != 1)
+                continue;
+
+            std::string sender;
+
+            if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
+                continue;
+
+            senders.addIfNotAlreadyThere (juce::String (sender));
+        }
+    }
+
+    CandidateList candidates;
+
+    for (const auto& sender : senders)
+    {
+        const auto serial = deviceFinder->GetSerialFromDevice (sender);
+
+        if (serial.isNotEmpty() && serial != "Error")
+            candidates.push_back ({ sender, serial });
+    }
+
+    return candidates;
+}
+
+// The unit this instance belongs to when it is among the candidates, else the first one.
+PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates) const
+{
+    const auto wanted = savedSerial.get();
+
+    if (wanted.isNotEmpty())
+        for (const auto& candidate : candidates)
+            if (candidate.serial == wanted)
+                return candidate;
+
+    return candidates.front();
+}
+
+void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port)
+{
+    applyingReconnect = true;
+
+    auto& state = apvts.state;
+    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
+
+    if (port > 0)
+        state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+
+    state.setProperty (Ids::SERIAL, serial, nullptr);
+    state.setProperty (Ids::CONNECTION, port > 0, nullptr);
+    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
+
+    connectToDevice (ip);
+
+    if (port > 0 && pendingRestore && serial == savedSerial.get())
+    {
+        sendAllParametersToDevice();
+        pendingRestore = false;
+    }
+
+    applyingReconnect = false;
+    reconnectInFlight = false;
+}
+
+void PluginProcessor::connectToDevice (const juce::String& ip)
+{
+    currentDeviceIp = ip;
+
+    if (ip.isEmpty())
+        return;
+
+    auto& state = apvts.state;
+    tcpIp->setConnectedIp (ip);
+
+    if (tcpIp->checkConnection() < 1)
+    {
+        state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
+        currentDeviceIp = {};
+        pluginInitValue = true;
+        return;
+    }
+
+    const auto knownUnit = state.getChildWithName (Ids::DEVICE_IP_LIST).getChildWithProperty (Ids::DEVICE_IP, ip);
+    const auto knownSerial = knownUnit[Ids::SERIAL].toString();
+
+    if (knownSerial.isNotEmpty())
+    {
+        state.setProperty (Ids::SERIAL, knownSerial, nullptr);
+        savedSerial.set (knownSerial);
+    }
+
+    currentDeviceIp = ip;
+    savedIp.set (ip);
+    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, juce::String(), nullptr);
+    state.setProperty (Ids::UDP_JSON_DATA_COMP, juce::String(), nullptr);
+    pluginInitValue = true;
+    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
+}
+
+void PluginProcessor::rescanDevices()
+{
+    auto& state = apvts.state;
+    const auto serial = state[Ids::SERIAL].toString();
+
+    if (serial.isNotEmpty())
+        savedSerial.set (serial);
+
+    keepSessionValues = false;
+    lastReconnectKick = 0;
+
+    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
+    state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
+    state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
+    state.setProperty (Ids::CONNECTION, false, nullptr);
+
+    queueReconnect();
 }
 
 //==============================================================================
@@ -674,6 +1019,12 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 {
     savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
     savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
+
+    // When the current unit is the one the state names, its last reported knob positions
+    // are applied again (through the PLUGIN_INIT reaction) before the project's values
+    // override them, so that the project's values go to the unit.
+    if (tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+        pluginInitValue = true;
 
     for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
     {

@@ -5,6 +5,7 @@
 #include "core/KnobInfo.h"
 #include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
+#include "core/StateSnapshot.h"
 #include "core/UDPReceiver.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_device_finder/DeviceFinder.h"
@@ -13,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
 namespace RVL
 {
@@ -57,7 +59,23 @@ public:
     // than the current unit's is ignored.
     void handleDeviceJson (const juce::String& reportText, const juce::String& address);
 
+    // Makes the unit at ip the current one when it accepts a connection within the probe
+    // time (message thread; blocks for at most that long). An empty ip forgets the unit.
+    // currentDeviceIp tells the caller the outcome: empty when the unit did not answer.
+    void connectToDevice (const juce::String& ip);
+
+    // Forgets the current unit and starts looking for one at once.
+    void rescanDevices();
+
     juce::AudioProcessorValueTreeState apvts;
+    juce::String currentDeviceIp;
+
+    static constexpr int announcementPort = 50001;
+    static constexpr int announcementListenMs = 1500;
+    static constexpr int announcementWaitMs = 200;
+    static constexpr int reconnectIntervalMs = 5000;
+    static constexpr int sweepIntervalMs = 15000;
+    static constexpr int sweepJitterMs = 5000;
 
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
@@ -97,6 +115,25 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
+    struct Candidate
+    {
+        juce::String address, serial;
+    };
+
+    using CandidateList = std::vector<Candidate>;
+
+    void kickReconnect();
+    void queueReconnect();
+    void runDiscoverySweep();
+    void attemptReconnect();
+    CandidateList candidatesFromLastSweep();
+    CandidateList listenForDeviceAnnouncements();
+    Candidate chooseUnit (const CandidateList& candidates) const;
+    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port);
+    void reactToBroadcastEnd (const juce::ValueTree& tree);
+    void reactToNewAddress (const juce::ValueTree& tree);
+    void reactToReportFlowChange();
+
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
@@ -113,6 +150,16 @@ private:
     LockedText savedSerial;
     LockedText savedIp;
     bool keepSessionValues = false;
+    std::atomic<bool> reconnectInFlight { false };
+    std::atomic<bool> applyingReconnect { false };
+    juce::int64 lastReconnectKick = 0;
+    std::atomic<bool> sweepInFlight { false };
+    juce::int64 lastSweep = 0;
+    juce::int64 sweepJitter = 0;
+
+    // The unit's address and serial as last seen on the message thread, for the reconnect
+    // job, which may not read the state tree.
+    StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
     const juce::Thread::ThreadID messageThreadId;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
