@@ -929,6 +929,10 @@ void PluginProcessor::connectToDevice (const juce::String& ip)
         state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
         currentDeviceIp = {};
         pluginInitValue = true;
+
+        // Without an address there is no connection either; otherwise the supervision
+        // would go on sweeping for a unit it no longer has and never look for it again.
+        state.setProperty (Ids::CONNECTION, false, nullptr);
         return;
     }
 
