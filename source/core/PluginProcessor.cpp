@@ -474,6 +474,45 @@ bool isUnusedKnobIndex (int knobIndex)
     return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
 }
 
+// JUCE's JSON parser descends once per nested array or object, so a datagram of nothing but
+// opening brackets would exhaust the stack. A report nests three deep; anything deeper than
+// this is not parsed at all.
+constexpr int maxReportNesting = 16;
+
+bool nestsWithin (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto character : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (character == '\\')
+                escaped = true;
+            else if (character == '"')
+                inString = false;
+        }
+        else if (character == '"')
+        {
+            inString = true;
+        }
+        else if (character == '[' || character == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (character == ']' || character == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
 // A meter member as an int; numbers beyond int's range saturate instead of overflowing.
 int meterValue (const juce::var& member)
 {
@@ -493,6 +532,9 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
         return;
 
     const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
+
+    if (! nestsWithin (reportText, maxReportNesting))
+        return;
 
     const auto report = juce::JSON::parse (reportText);
     auto* object = report.getDynamicObject();

@@ -277,6 +277,57 @@ TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
     EXPECT_NE ((int) state()[Ids::COMP], 99);
 }
 
+std::string randomBytesWithMarker()
+{
+    juce::Random random (99);
+    std::string bytes (2000, ' ');
+
+    for (auto& byte : bytes)
+        byte = (char) random.nextInt (256);
+
+    return bytes.replace (1000, 3, "]],");
+}
+
+TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBreakNothing)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f && (int) state()[Ids::COMP] == 34; }, patience));
+
+    // From here on only the test speaks for the unit, from the unit's own address.
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+    std::unique_ptr<DatagramSender> fromUnit;
+    lan.inside (unitHost, [&] { fromUnit = std::make_unique<DatagramSender> (unitAddress); });
+
+    const std::string hostile[] = {
+        "",
+        std::string (65507, 'x'),
+        std::string (65504, '[') + "]],",
+        R"({"knobs":[[1,0,0,0,0]]})",
+        R"(]], {"knobs":[[1,0,0,0,0]]})",
+        "xx]],",
+        R"({"knobs":[[1,,]], "comp":})",
+        R"({"knobs":{"0":[1,0,0,0,0]}]], "comp":"x"})",
+        R"({"knobs":5,"x":[[1]], "comp":"12"})",
+        R"({"knobs":[[1,0,0]]], "comp":[]})",
+        std::string ("{\"knobs\":[[1,0\0,0,0,0]], \"comp\":[1,2]}", 34),
+        randomBytesWithMarker(),
+    };
+
+    for (const auto& payload : hostile)
+        ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
+
+    pumpFor (1000);
+    EXPECT_EQ (valueOf ("0"), 100.0f);
+    EXPECT_EQ ((int) state()[Ids::COMP], 34);
+    EXPECT_TRUE ((bool) state()[Ids::UDP_CONNECTED]);
+
+    // The road still carries a good report afterwards.
+    fromUnit->sendTo (computerAddress, reportPort, R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})");
+    EXPECT_TRUE (pumpUntil ([this] { return valueOf ("0") == 55.0f && (int) state()[Ids::COMP] == 8; }));
+}
+
 TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
 {
     startUnit();

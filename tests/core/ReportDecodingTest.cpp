@@ -187,4 +187,18 @@ TEST (ReportDecodingTest, SettingPluginInitReplaysTheLastKnobReport)
     EXPECT_EQ (valueOf (processor, "0"), 42.0f);
     EXPECT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
 }
+
+TEST (ReportDecodingTest, DeeplyNestedTextIsNotParsed)
+{
+    RVL::PluginProcessor processor;
+    const auto address = processor.apvts.state[Ids::DEVICE_IP].toString();
+
+    processor.handleDeviceJson (juce::String::repeatedString ("[", 200000), address);
+    processor.handleDeviceJson (R"({"comp":5,"x":)" + juce::String::repeatedString ("{\"a\":", 100) + "1" + juce::String::repeatedString ("}", 101), address);
+    EXPECT_FALSE (processor.apvts.state.hasProperty (Ids::COMP));
+
+    // Brackets inside texts do not count.
+    processor.handleDeviceJson (R"({"comp":6,"x":")" + juce::String::repeatedString ("[", 100) + R"("})", address);
+    EXPECT_EQ (processor.apvts.state[Ids::COMP], juce::var (6));
+}
 } // namespace

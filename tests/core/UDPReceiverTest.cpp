@@ -111,6 +111,19 @@ TEST_F (UDPReceiverTest, SplitsEachReportIntoItsKnobsAndMeterTexts)
     }
 }
 
+TEST_F (UDPReceiverTest, BytesThatAreNotUTF8AreReadOneCharacterPerByte)
+{
+    listenTo (unitAddress, port);
+    ASSERT_TRUE (deliver (unit, port, "\xff\xc3]], \xe9\xf8\x80"));
+
+    EXPECT_EQ (state()[Ids::UDP_JSON_DATA_KNOBS].toString(), juce::String::fromUTF8 ("\xc3\xbf\xc3\x83]]}\""));
+    EXPECT_EQ (state()[Ids::UDP_JSON_DATA_COMP].toString(), juce::String::fromUTF8 ("{\xc3\xa9\xc3\xb8\xc2\x80"));
+
+    storedBefore = log.count (Ids::UDP_JSON_DATA_KNOBS);
+    ASSERT_TRUE (deliver (unit, port, "\xc3\xa9]], x"));
+    EXPECT_EQ (state()[Ids::UDP_JSON_DATA_KNOBS].toString(), juce::String::fromUTF8 ("\xc3\xa9]]}\""));
+}
+
 TEST_F (UDPReceiverTest, ReportsTheStartAndTheEndOfTheFlowWithTheirReasons)
 {
     listenTo (unitAddress, port);
