@@ -22,7 +22,9 @@ const std::string computerAddress = "10.61.1.1";
 const std::string unitAddress = "10.61.1.10";
 const std::string strangerAddress = "10.61.1.11";
 const std::string deadAddress = "10.61.1.12";
+const std::string secondUnitAddress = "10.61.1.13";
 const std::string unitSerial = "ZX26000001";
+const std::string secondUnitSerial = "ZX26000002";
 constexpr int httpPort = 8080;
 constexpr int reportPort = 50505;
 constexpr int patience = 30000;
@@ -42,6 +44,7 @@ protected:
         unitHost = lan.addHost (0, unitAddress + "/24");
         strangerHost = lan.addHost (0, strangerAddress + "/24");
         lan.addHost (0, deadAddress + "/24");
+        secondUnitHost = lan.addHost (0, secondUnitAddress + "/24");
         ASSERT_TRUE (lan.ok()) << lan.error();
     }
 
@@ -49,13 +52,20 @@ protected:
     {
         processor.reset();
         unit.reset();
+        secondUnit.reset();
     }
 
     void startUnit (Visibility visibility = Visibility::discovery)
     {
+        unit = makeUnit (unitHost, unitAddress, unitSerial, visibility);
+    }
+
+    std::unique_ptr<SimUnit::SimulatedUnit> makeUnit (int host, const std::string& address, const std::string& serial,
+                                                      Visibility visibility)
+    {
         SimUnit::UnitConfig config;
-        config.bindAddress = unitAddress;
-        config.serial = unitSerial;
+        config.bindAddress = address;
+        config.serial = serial;
         config.httpPort = httpPort;
         config.discoveryPort = visibility == Visibility::discovery ? 4029 : 0;
         config.broadcastAddress = visibility == Visibility::discovery ? "10.61.1.255" : "";
@@ -63,16 +73,17 @@ protected:
         config.reportPort = reportPort;
         config.announcePort = visibility == Visibility::announcements ? RVL::PluginProcessor::announcementPort : 0;
 
-        unit = std::make_unique<SimUnit::SimulatedUnit> (config);
-        auto& knobs = unit->getState();
+        auto newUnit = std::make_unique<SimUnit::SimulatedUnit> (config);
+        auto& knobs = newUnit->getState();
         knobs.setKnob (0, 100);
         knobs.setKnob (1, 50);
         knobs.setOverride (1, true);
         knobs.setMeters (12, 34);
 
         bool started = false;
-        lan.inside (unitHost, [&] { started = unit->start(); });
-        ASSERT_TRUE (started) << unit->getError();
+        lan.inside (host, [&] { started = newUnit->start(); });
+        EXPECT_TRUE (started) << newUnit->getError();
+        return newUnit;
     }
 
     void makeProcessor()
@@ -141,8 +152,8 @@ protected:
     }
 
     VirtualLan lan;
-    int unitHost = -1, strangerHost = -1;
-    std::unique_ptr<SimUnit::SimulatedUnit> unit;
+    int unitHost = -1, strangerHost = -1, secondUnitHost = -1;
+    std::unique_ptr<SimUnit::SimulatedUnit> unit, secondUnit;
     std::unique_ptr<RVL::PluginProcessor> processor;
 };
 
@@ -215,6 +226,25 @@ TEST_F (ConnectedRoadTest, ARestoredProjectPushesItsValuesWhenItsUnitAppears)
     ASSERT_TRUE (waitForConnection());
     EXPECT_TRUE (pumpUntil ([this] { return fullSetsReceived() == 1; }, patience));
     EXPECT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 30; }));
+}
+
+TEST_F (ConnectedRoadTest, OfSeveralUnitsFoundTheOneWithTheSavedSerialIsChosen)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::discovery);
+    makeProcessor();
+
+    // A project that knows the second unit's serial but not its address.
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (secondUnitSerial) + "\"/>"), project);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+
+    EXPECT_TRUE (pumpUntil ([this]
+                            {
+                                return state()[Ids::DEVICE_IP].toString() == juce::String (secondUnitAddress) && (bool) state()[Ids::UDP_CONNECTED]
+                                       && state()[Ids::SERIAL].toString() == juce::String (secondUnitSerial);
+                            },
+                            patience));
 }
 
 TEST_F (ConnectedRoadTest, AUnitHeardOnlyThroughItsAnnouncementsIsFound)

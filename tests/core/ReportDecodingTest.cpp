@@ -201,4 +201,18 @@ TEST (ReportDecodingTest, DeeplyNestedTextIsNotParsed)
     processor.handleDeviceJson (R"({"comp":6,"x":")" + juce::String::repeatedString ("[", 100) + R"("})", address);
     EXPECT_EQ (processor.apvts.state[Ids::COMP], juce::var (6));
 }
+TEST (ReportDecodingTest, AfterAPresetReplacedTheTreeTheReplayFollowsTheNewTree)
+{
+    RVL::PluginProcessor processor;
+    auto copy = processor.apvts.state.createCopy();
+    copy.setProperty (Ids::UDP_JSON_DATA_KNOBS, R"({"knobs":[[42,0,0,0,0]]}")", nullptr);
+    processor.apvts.replaceState (copy);
+
+    auto& state = processor.apvts.state;
+    state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
+    state.setProperty (Ids::PLUGIN_INIT, true, nullptr);
+
+    EXPECT_EQ (valueOf (processor, "0"), 42.0f);
+    EXPECT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
+}
 } // namespace
