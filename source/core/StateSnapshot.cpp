@@ -20,6 +20,12 @@ juce::var StateSnapshot::operator[] (const juce::Identifier& property) const
     return values[property];
 }
 
+juce::ValueTree StateSnapshot::currentTree() const
+{
+    const juce::ScopedLock sl (lock);
+    return tree;
+}
+
 void StateSnapshot::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree != state || ! watched.contains (property))
@@ -45,5 +51,6 @@ void StateSnapshot::copyAll()
 
     const juce::ScopedLock sl (lock);
     values = std::move (copy);
+    tree = state;
 }
 } // namespace RVL

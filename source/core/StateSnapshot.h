@@ -19,6 +19,10 @@ public:
     // The last value seen on the message thread; void when the property is absent.
     juce::var operator[] (const juce::Identifier& property) const;
 
+    // A handle to the tree that is current on the message thread. Other threads must not
+    // copy the state tree object itself, which the message thread may redirect meanwhile.
+    juce::ValueTree currentTree() const;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
@@ -29,6 +33,7 @@ private:
 
     mutable juce::CriticalSection lock;
     juce::NamedValueSet values;
+    juce::ValueTree tree;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateSnapshot)
 };

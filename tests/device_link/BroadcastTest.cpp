@@ -1,7 +1,6 @@
 #include "rvl_broadcast/Broadcast.h"
 
 #include "core/StateIdentifiers.h"
-#include "support/DiscoveryAnswerer.h"
 #include "support/StateRecorder.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
@@ -152,6 +151,11 @@ struct AnswerCase
     std::vector<const char*> recorded; // "address serial"
 };
 
+std::ostream& operator<< (std::ostream& out, const AnswerCase& c)
+{
+    return out << c.what;
+}
+
 class BroadcastAnswerTest : public BroadcastTest, public ::testing::WithParamInterface<AnswerCase>
 {
 };
@@ -159,10 +163,8 @@ class BroadcastAnswerTest : public BroadcastTest, public ::testing::WithParamInt
 TEST_P (BroadcastAnswerTest, AcceptsWholeTypeWordsAndRecordsEachAddressAndSerialOnce)
 {
     addSubnets (1);
-    const auto host = net.addHost (0, 10);
-    std::unique_ptr<DiscoveryAnswerer> answerer;
-    net.lan.inside (host, [&] { answerer = std::make_unique<DiscoveryAnswerer> ("10.61.1.10", "10.61.1.255", GetParam().answers); });
-    ASSERT_TRUE (answerer->ok());
+    const auto answerer = net.addAnswerer (0, 10, GetParam().answers);
+    ASSERT_NE (answerer, nullptr) << net.error();
 
     // Any answer suppresses the fallback probe; this one would find a unit.
     auto& fallbackUnit = addFallbackUnit();
@@ -200,8 +202,43 @@ INSTANTIATE_TEST_SUITE_P (
         AnswerCase { "no_colon", { "ZENTRA serial 12345" }, { "10.61.1.10 NTRA seria" } },
         AnswerCase { "short_after_colon", { "ZENTRA: 1234" }, { "10.61.1.10 234" } },
         AnswerCase { "ends_at_colon", { "ZENTRA:" }, { "10.61.1.10 " } },
+        AnswerCase { "other_bytes_around", { "\xe9ZENTRA\xff: \"ZX26000001\"" }, { "10.61.1.10 ZX26000001" } },
         AnswerCase { "text_ends_at_zero_byte", { std::string ("ZENTRA: \"AB\0CDEFGH\"", 19) }, { "10.61.1.10 AB" } }),
     [] (const auto& info) { return std::string (info.param.what); });
+
+TEST_F (BroadcastTest, AFloodOfAnswersRecordsABoundedNumberOfUnits)
+{
+    addSubnets (1);
+    std::vector<std::string> answers;
+
+    for (int i = 0; i < 100; ++i)
+        answers.push_back ("ZENTRA: \"ZX2600" + std::to_string (1000 + i) + "\"");
+
+    const auto answerer = net.addAnswerer (0, 10, answers);
+    ASSERT_NE (answerer, nullptr) << net.error();
+    makeBroadcast();
+
+    EXPECT_EQ (sweep(), 1);
+
+    EXPECT_EQ (broadcast->unitCount, RVL::Broadcast::maxUnits);
+    EXPECT_EQ (listedUnits().size(), RVL::Broadcast::maxUnits);
+    EXPECT_EQ (broadcast->unitSerials[0], "ZX26001000");
+}
+
+TEST_F (BroadcastTest, AStreamOfAnswersHoldsAProbeOnlyForABoundedTime)
+{
+    addSubnets (1);
+    const auto answerer = net.addAnswerer (0, 10, { "ZENTRA: \"ZX26000001\"" }, 100, 100);
+    ASSERT_NE (answerer, nullptr) << net.error();
+    makeBroadcast();
+
+    // Answers every 100 ms for ten seconds; the probe stops listening five seconds after the first.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ (sweep(), 1);
+
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (8000));
+    EXPECT_EQ (recordedIps(), juce::StringArray ("10.61.1.10 ZX26000001"));
+}
 
 TEST_F (BroadcastTest, WithoutAnyAnswerTheFallbackAddressIsProbedByUnicast)
 {

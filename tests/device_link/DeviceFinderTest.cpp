@@ -1,12 +1,13 @@
 #include "rvl_device_finder/DeviceFinder.h"
 
-#include "support/DiscoveryAnswerer.h"
 #include "support/FixedPageServer.h"
 #include "support/StateRecorder.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using SimUnit::Fault;
 
@@ -54,11 +55,6 @@ protected:
         return *unit;
     }
 
-    void setFault (SimUnit::SimulatedUnit& unit, Fault fault, int host)
-    {
-        net.lan.inside (host, [&] { unit.setFault (fault, true); });
-    }
-
     // A host at unitIp serving fixed pages; the HTTP client's probe aims at it.
     void servePages (std::map<std::string, std::string> texts)
     {
@@ -93,6 +89,11 @@ struct IdentityCase
     int check;                // CheckRightDevice with nothing stored but the type name
     std::vector<const char*> logged; // in this order, with the probe result where there is one
 };
+
+std::ostream& operator<< (std::ostream& out, const IdentityCase& c)
+{
+    return out << c.what;
+}
 
 class IdentityPageTest : public DeviceFinderTest, public ::testing::WithParamInterface<IdentityCase>
 {
@@ -158,7 +159,7 @@ TEST_F (DeviceFinderTest, TheSimulatedUnitsNotFoundPageLogsBothLinesWithThe404Fi
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::notFound, 0);
+    net.setFault (unit, Fault::notFound);
     tcpIp->setConnectedIp (unitIp);
     const auto logStart = loggedText ("ZENTRA").length();
 
@@ -181,6 +182,11 @@ struct PortCase
     int port;
     int published; // DEVICE_PORT afterwards; it starts at 7
 };
+
+std::ostream& operator<< (std::ostream& out, const PortCase& c)
+{
+    return out << c.what;
+}
 
 class InfoPageTest : public DeviceFinderTest, public ::testing::WithParamInterface<PortCase>
 {
@@ -229,6 +235,11 @@ struct StoredCase
     int check;               // CheckRightDevice
     int loaded;              // CheckLoadedIp
 };
+
+std::ostream& operator<< (std::ostream& out, const StoredCase& c)
+{
+    return out << c.what;
+}
 
 class StoredUnitTest : public DeviceFinderTest, public ::testing::WithParamInterface<StoredCase>
 {
@@ -280,7 +291,7 @@ TEST_F (DeviceFinderTest, AnAnsweringWrongUnitWithoutSerialLosesItsAddress)
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::shortPage, 0);
+    net.setFault (unit, Fault::shortPage);
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
     const auto logStart = loggedText ("ZENTRA").length();
 
@@ -380,7 +391,7 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
 {
     net.addSubnets (2);
     auto& first = addUnit (0, 10, "ZX26000001");
-    setFault (first, Fault::noSerialMarker, 0);
+    net.setFault (first, Fault::noSerialMarker);
     addUnit (1, 10, "ZX26000002");
 
     EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 12);
@@ -393,16 +404,9 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
 TEST_F (FindDeviceTest, SeveralAnswersWithoutSerialsAndPagesGiveTen)
 {
     net.addSubnets (2);
-    std::vector<std::unique_ptr<DiscoveryAnswerer>> answerers;
-
-    for (int subnet = 0; subnet < 2; ++subnet)
-    {
-        const auto host = net.addHost (subnet, 10);
-        net.lan.inside (host, [&]
-                        { answerers.push_back (std::make_unique<DiscoveryAnswerer> (UnitLan::addressOn (subnet, 10),
-                                                                                  UnitLan::addressOn (subnet, 255),
-                                                                                  std::vector<std::string> { "ZENTRA:" })); });
-    }
+    const auto first = net.addAnswerer (0, 10, { "ZENTRA:" });
+    const auto second = net.addAnswerer (1, 10, { "ZENTRA:" });
+    ASSERT_TRUE (first != nullptr && second != nullptr) << net.error();
 
     EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 10);
     EXPECT_EQ (serialArrays(), juce::StringArray());
@@ -435,6 +439,11 @@ struct RetryCase
     int sweeps;
 };
 
+std::ostream& operator<< (std::ostream& out, const RetryCase& c)
+{
+    return out << c.what;
+}
+
 class SecondSweepTest : public FindDeviceTest, public ::testing::WithParamInterface<RetryCase>
 {
 };
@@ -443,7 +452,7 @@ TEST_P (SecondSweepTest, AUnitThatTakesNoConnectionIsLookedForAgainOnlyWhenAsked
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
-    setFault (unit, Fault::refuse, 0);
+    net.setFault (unit, Fault::refuse);
     state.setProperty (Ids::SERVER, GetParam().server, nullptr);
     state.setProperty (Ids::PLUGIN_COUNT, GetParam().pluginCount, nullptr);
 
@@ -467,5 +476,24 @@ TEST_F (DeviceFinderTest, ConstructionAppendsTheEmptyNameList)
     const auto names = state.getChildWithName (Ids::DNAME_ARRAY);
     EXPECT_TRUE (names.isValid());
     EXPECT_EQ (names.getNumChildren(), 0);
+}
+
+// The processor's teardown: raise the abort flag, then empty its pool with a time limit.
+TEST_F (FindDeviceTest, AbortAndPoolRemovalEndASearchLongBeforeItsSweepWould)
+{
+    net.addSubnets (3);
+    ASSERT_TRUE (net.ok()) << net.error();
+    broadcast->fallbackAddress = "10.20.30.40";
+    juce::ThreadPool pool (3);
+    std::atomic<int> result { 0 };
+    pool.addJob ([this, &result] { result = finder->FindDevice(); });
+    ASSERT_TRUE (pumpUntil ([this] { return (bool) state[Ids::BROADCAST]; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    broadcast->abortRequested = true;
+    EXPECT_TRUE (pool.removeAllJobs (true, 10000));
+
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1500)) << "three silent probes and the fallback take four seconds";
+    EXPECT_EQ (result, -1);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace
 {
 int boundSocket (const std::string& address)
@@ -28,8 +30,9 @@ int boundSocket (const std::string& address)
 }
 } // namespace
 
-DiscoveryAnswerer::DiscoveryAnswerer (const std::string& address, const std::string& broadcastAddress, std::vector<std::string> answersToSend)
-    : answers (std::move (answersToSend)), unicast (boundSocket (address)), broadcast (boundSocket (broadcastAddress))
+DiscoveryAnswerer::DiscoveryAnswerer (const std::string& address, const std::string& broadcastAddress, std::vector<std::string> answersToSend,
+                                      int roundsToSend, int gapMs)
+    : answers (std::move (answersToSend)), rounds (roundsToSend), roundGapMs (gapMs), unicast (boundSocket (address)), broadcast (boundSocket (broadcastAddress))
 {
     if (ok())
         thread = std::thread ([this] { run(); });
@@ -74,6 +77,12 @@ void DiscoveryAnswerer::answer (int socketHandle)
 
     ++probes;
 
-    for (const auto& text : answers)
-        ::sendto (unicast, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*> (&sender), senderLength);
+    for (int round = 0; round < rounds && ! stop; ++round)
+    {
+        if (round > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (roundGapMs));
+
+        for (const auto& text : answers)
+            ::sendto (unicast, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*> (&sender), senderLength);
+    }
 }

@@ -26,6 +26,32 @@ SimUnit::SimulatedUnit* UnitLan::addRoutedUnit (const std::string& address, cons
     return startUnit (lan.addRoutedHost (address), address, serial, {});
 }
 
+void UnitLan::setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault)
+{
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i].get() == &unit)
+            lan.inside (unitHosts[i], [&] { unit.setFault (fault, true); });
+}
+
+std::unique_ptr<DiscoveryAnswerer> UnitLan::addAnswerer (int subnet, int last, const std::vector<std::string>& answers, int rounds,
+                                                   int roundGapMs)
+{
+    std::unique_ptr<DiscoveryAnswerer> answerer;
+    lan.inside (addHost (subnet, last),
+                [&] {
+                    answerer = std::make_unique<DiscoveryAnswerer> (addressOn (subnet, last), addressOn (subnet, 255), answers, rounds,
+                                                                    roundGapMs);
+                });
+
+    if (answerer == nullptr || ! answerer->ok())
+    {
+        failure = "answerer " + addressOn (subnet, last) + " could not be set up";
+        return nullptr;
+    }
+
+    return answerer;
+}
+
 SimUnit::SimulatedUnit* UnitLan::startUnit (int host, const std::string& address, const std::string& serial,
                                             const std::string& broadcastAddress)
 {
@@ -49,6 +75,7 @@ SimUnit::SimulatedUnit* UnitLan::startUnit (int host, const std::string& address
     }
 
     units.push_back (std::move (unit));
+    unitHosts.push_back (host);
     return units.back().get();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DiscoveryAnswerer.h"
 #include "support/VirtualLan.h"
 
 #include "SimulatedUnit.h"
@@ -34,6 +35,15 @@ public:
     // A unit that the computer reaches only by a route to its address (no broadcast).
     SimUnit::SimulatedUnit* addRoutedUnit (const std::string& address, const std::string& serial);
 
+    // Switches a fault of one of the units on, inside the unit's own namespace (a fault may
+    // make the unit open its listener again).
+    void setFault (SimUnit::SimulatedUnit& unit, SimUnit::Fault fault);
+
+    // A host on a subnet at .last answering every probe with the given datagrams (see
+    // DiscoveryAnswerer for the rounds); nullptr when it could not be set up.
+    std::unique_ptr<DiscoveryAnswerer> addAnswerer (int subnet, int last, const std::vector<std::string>& answers, int rounds = 1,
+                                                    int roundGapMs = 0);
+
     bool ok() const                  { return lan.ok() && failure.empty(); }
     std::string error() const        { return lan.ok() ? failure : lan.error(); }
 
@@ -43,6 +53,7 @@ public:
 private:
     SimUnit::SimulatedUnit* startUnit (int host, const std::string& address, const std::string& serial, const std::string& broadcastAddress);
 
+    std::vector<int> unitHosts; // the host of each unit, in the order of units
     std::string failure;
 };
 

@@ -53,7 +53,7 @@ int VirtualLan::addSubnet (const std::string& computerAddressWithPrefix)
 
 int VirtualLan::addHost (int subnet, const std::string& addressWithPrefix)
 {
-    return addHostNamespace ("master zb" + std::to_string (subnet), "ip addr add " + addressWithPrefix + " dev eth0");
+    return addHostNamespace ("zb" + std::to_string (subnet), "ip addr add " + addressWithPrefix + " dev eth0");
 }
 
 int VirtualLan::addRoutedHost (const std::string& address)
@@ -64,8 +64,9 @@ int VirtualLan::addRoutedHost (const std::string& address)
     return host;
 }
 
-// A new namespace wired to the computer by the veth pair zc<n> (computer) / eth0 (host).
-int VirtualLan::addHostNamespace (const std::string& computerSide, const std::string& hostSide)
+// A new namespace wired to the computer by the veth pair zc<n> (computer) / eth0 (host),
+// whose computer side joins the bridge when one is named.
+int VirtualLan::addHostNamespace (const std::string& bridge, const std::string& hostSide)
 {
     const auto fd = makeNamespace();
     const auto host = (int) hosts.size();
@@ -73,10 +74,28 @@ int VirtualLan::addHostNamespace (const std::string& computerSide, const std::st
     hosts.push_back (fd);
 
     runIn (computer, "ip link add " + link + " type veth peer name eth0 netns " + pathOf (fd)
-                         + (computerSide.empty() ? std::string() : " && ip link set " + link + " " + computerSide)
+                         + (bridge.empty() ? std::string() : " && ip link set " + link + " master " + bridge)
                          + " && ip link set " + link + " up");
     runIn (fd, "ip link set lo up && " + hostSide + " && ip link set eth0 up");
+
+    // The kernel takes a link into use some time after it is switched on (up to a second
+    // under load); until then it drops what is sent. Wait until every link on the path is up.
+    runIn (fd, waitFor ("ip link show dev eth0 | grep -q 'state UP'"));
+    runIn (computer, waitFor ("ip link show dev " + link + " | grep -q 'state UP'"));
+
+    if (! bridge.empty())
+    {
+        runIn (computer, waitFor ("bridge link show dev " + link + " | grep -q 'state forwarding'"));
+        runIn (computer, waitFor ("ip link show dev " + bridge + " | grep -q 'state UP'"));
+    }
+
     return host;
+}
+
+// A shell loop that waits up to ten seconds for the check to succeed.
+std::string VirtualLan::waitFor (const std::string& check)
+{
+    return "i=0; until " + check + "; do i=$((i+1)); [ $i -lt 500 ] || exit 1; sleep 0.02; done";
 }
 
 void VirtualLan::inside (int host, const std::function<void()>& function)

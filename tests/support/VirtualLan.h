@@ -46,7 +46,8 @@ private:
     int makeNamespace();
     void runIn (int namespaceFd, const std::string& commands);
     std::string pathOf (int namespaceFd) const;
-    int addHostNamespace (const std::string& computerSide, const std::string& hostSide);
+    static std::string waitFor (const std::string& check);
+    int addHostNamespace (const std::string& bridge, const std::string& hostSide);
 
     int original = -1;
     int computer = -1;

@@ -65,9 +65,15 @@ juce::String latin1Text (const char* zeroTerminated)
     return text;
 }
 
+// Letters and digits of ASCII: the answer's encoding is unknown beyond that, and the check
+// must not depend on the process's locale.
 bool isWordCharacter (const juce::String& text, int index)
 {
-    return index >= 0 && index < text.length() && juce::CharacterFunctions::isLetterOrDigit (text[index]);
+    if (index < 0 || index >= text.length())
+        return false;
+
+    const auto c = text[index];
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool containsWholeWord (const juce::String& text, const juce::String& word)
@@ -293,7 +299,7 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
 
 void Broadcast::publishPropertyAsync (const juce::Identifier& property, const juce::var& value)
 {
-    StateWrite::setProperty (state, property, value);
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
 }
 
 void Broadcast::publishListSnapshotAsync()

@@ -25,7 +25,9 @@ public:
 
     // Blocks the calling worker thread until the sweep has ended (about one second per
     // broadcast address when nothing answers). 1 when at least one address was probed,
-    // -1 when the interface table cannot be read or lists no adapter address.
+    // -1 when the interface table cannot be read or lists no adapter address. The wait ends
+    // early when abortRequested is set or the calling pool job is asked to stop; probes
+    // still queued then run on without anyone waiting for them.
     int broadcastToAllInterfaces();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

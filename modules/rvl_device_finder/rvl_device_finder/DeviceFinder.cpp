@@ -75,16 +75,9 @@ juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
 
 int DeviceFinder::GetPortFromDevice (const juce::String& ip)
 {
-    int status = 0;
     juce::String reply;
 
-    {
-        const juce::ScopedLock sl (lock);
-        status = tcpIp.getRequestStatus ("/info", ip);
-        reply = tcpIp.getLastResponse();
-    }
-
-    if (status < 0)
+    if (requestWithReply ("/info", ip, reply) < 0)
     {
         publishProperty (Ids::DEVICE_PORT, -1);
         return -1;
@@ -109,6 +102,15 @@ int DeviceFinder::GetPortFromDevice (const juce::String& ip)
     return port;
 }
 
+// The request and the copy of its reply under one lock, so the reply is this request's.
+int DeviceFinder::requestWithReply (const juce::String& path, const juce::String& ip, juce::String& reply)
+{
+    const juce::ScopedLock sl (lock);
+    const auto status = tcpIp.getRequestStatus (path, ip);
+    reply = tcpIp.getLastResponse();
+    return status;
+}
+
 int DeviceFinder::IsDeviceAnswering()
 {
     for (int attempt = 0; attempt < connectAttempts; ++attempt)
@@ -125,16 +127,9 @@ int DeviceFinder::CheckRightDevice()
 
 int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
 {
-    int status = 0;
     juce::String reply;
 
-    {
-        const juce::ScopedLock sl (lock);
-        status = tcpIp.getRequestStatus ("/dinfo", ip);
-        reply = tcpIp.getLastResponse();
-    }
-
-    if (status < 0)
+    if (requestWithReply ("/dinfo", ip, reply) < 0)
         return -2;
 
     const auto notFound = containsAfterFirst (reply, "404");
@@ -283,13 +278,7 @@ int DeviceFinder::FindDevice()
     if (checkLoadedIpAt (storedIp) >= 1)
     {
         logEvent (35, "Device gefunden ", __LINE__);
-        publishProperty (Ids::SERIAL, GetSerialFromDevice (storedIp));
-        publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (storedIp));
-        publishProperty (Ids::DEVICE_FINDER, false);
-        publishProperty (Ids::CONNECTION, true);
-        publishProperty (Ids::DEVICE_CHECKER, false);
-        publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
-        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        publishUnitFound (storedIp, true);
         return 1;
     }
 
@@ -299,12 +288,7 @@ int DeviceFinder::FindDevice()
     if (outcome == 1)
     {
         logEvent (35, " Mit Broadcast Device gefunden ", __LINE__);
-        publishProperty (Ids::SERIAL, GetSerialFromDevice (chosenIp));
-        publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (chosenIp));
-        publishProperty (Ids::DEVICE_FINDER, false);
-        publishProperty (Ids::CONNECTION, true);
-        publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
-        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        publishUnitFound (chosenIp, false);
         return 1;
     }
 
@@ -332,6 +316,20 @@ int DeviceFinder::FindDevice()
     return -1;
 }
 
+void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddress)
+{
+    publishProperty (Ids::SERIAL, GetSerialFromDevice (ip));
+    publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (ip));
+    publishProperty (Ids::DEVICE_FINDER, false);
+    publishProperty (Ids::CONNECTION, true);
+
+    if (atStoredAddress)
+        publishProperty (Ids::DEVICE_CHECKER, false);
+
+    publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
+    publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+}
+
 void DeviceFinder::logEvent (int code, const juce::String& message, int line) const
 {
     logMessage (code, message, __FILE__, line, snapshot[Ids::DEVICE_NAME].toString().toStdString());
@@ -339,11 +337,11 @@ void DeviceFinder::logEvent (int code, const juce::String& message, int line) co
 
 void DeviceFinder::publishProperty (const juce::Identifier& property, const juce::var& value) const
 {
-    StateWrite::setProperty (state, property, value);
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
 }
 
 void DeviceFinder::appendChildToRoot (const juce::ValueTree& child) const
 {
-    StateWrite::appendChild (state, child);
+    StateWrite::appendChild (snapshot.currentTree(), child);
 }
 } // namespace RVL

@@ -48,9 +48,11 @@ public:
     static constexpr int connectAttempts = 3;
 
 private:
+    int requestWithReply (const juce::String& path, const juce::String& ip, juce::String& reply);
     int checkRightDeviceAt (const juce::String& ip);
     int checkLoadedIpAt (const juce::String& ip);
     int findDeviceWithBroadcast (juce::String& chosenIp);
+    void publishUnitFound (const juce::String& ip, bool atStoredAddress);
     void logEvent (int code, const juce::String& message, int line) const;
 
     void publishProperty (const juce::Identifier& property, const juce::var& value) const;
