@@ -107,6 +107,13 @@ void UDPReceiver::valueTreePropertyChanged (juce::ValueTree&, const juce::Identi
 
     if (isThreadRunning())
         stopReceiving (restartTimeoutMs);
+
+    // An empty address is a deliberate farewell and leaves the status alone. A unit whose
+    // report port turned invalid (a failed port query) can send nothing more that would be
+    // heard, and no heartbeat is watched any longer: the link ends as it does on a failed
+    // bind, so that the unit is probed rather than shown as still sending.
+    if (address.isNotEmpty() && connected.exchange (false))
+        postConnectionStatus (false, bindFailedReason);
 }
 
 void UDPReceiver::valueTreeRedirected (juce::ValueTree&)
@@ -245,9 +252,12 @@ void UDPReceiver::setConnectionStatus (bool isConnected, const juce::String& rea
     if (threadShouldExit())
         return;
 
-    if (connected.exchange (isConnected) == isConnected)
-        return;
+    if (connected.exchange (isConnected) != isConnected)
+        postConnectionStatus (isConnected, reason);
+}
 
+void UDPReceiver::postConnectionStatus (bool isConnected, const juce::String& reason)
+{
     juce::MessageManager::callAsync ([weakThis = juce::WeakReference<UDPReceiver> (this), isConnected, reason]
                                      {
                                          if (weakThis == nullptr)

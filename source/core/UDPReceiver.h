@@ -39,6 +39,7 @@ private:
     bool bindSocket();
     bool rebindSocket();
     void setConnectionStatus (bool isConnected, const juce::String& reason);
+    void postConnectionStatus (bool isConnected, const juce::String& reason);
     void processIncomingData (const juce::String& text, const juce::String& sender);
 
     void bindValues();

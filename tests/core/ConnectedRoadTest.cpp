@@ -264,9 +264,9 @@ TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
 
-    // A sweep that ends while the unit refuses connections sets the report port to -1,
-    // which stops the receiver before it could notice the silence; let the first sweep of
-    // the connection pass before the unit falls silent.
+    // A sweep that ends while the unit refuses connections invalidates the report port,
+    // which ends the link with another reason before the silence is noticed; let the first
+    // sweep of the connection pass before the unit falls silent.
     ASSERT_TRUE (waitForSweepEnd());
     unit->setFault (SimUnit::Fault::refuse, true);
     unit->setFault (SimUnit::Fault::reportsStopped, true);

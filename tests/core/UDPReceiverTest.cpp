@@ -266,6 +266,25 @@ TEST_F (UDPReceiverTest, AFailedBindEndsTheThreadAndIsReportedOnlyWhenTheLinkWas
     EXPECT_TRUE (pumpUntil ([&] { return ! receiver->isThreadRunning(); }));
 }
 
+TEST_F (UDPReceiverTest, AnInvalidReportPortEndsTheLinkWhileAnEmptyAddressLeavesItAlone)
+{
+    listenTo (unitAddress, port);
+    ASSERT_TRUE (deliver (unit, port, R"({"knobs":[[1]], "comp":1})"));
+
+    state().setProperty (Ids::DEVICE_PORT, -1, nullptr);
+    EXPECT_FALSE (receiver->isThreadRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! isReceiving(); }));
+    EXPECT_EQ (state()[Ids::UDP_CONNECTION_REASON].toString(), "Invalid IP or Port / bind failed");
+
+    // Back on a valid port the link comes up again with the next report.
+    state().setProperty (Ids::DEVICE_PORT, (int) port, nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                unit.send (port, R"({"knobs":[[2]], "comp":1})");
+                                return isReceiving();
+                            }));
+}
+
 TEST_F (UDPReceiverTest, ReportsThatArriveAfterTheAddressChangedAreDropped)
 {
     listenTo (unitAddress, port);
