@@ -258,6 +258,22 @@ TEST_F (ConnectedRoadTest, AUnitHeardOnlyThroughItsAnnouncementsIsFound)
     EXPECT_GT (unit->getAnnouncementsSent(), 0);
 }
 
+TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
+{
+    startUnit (Visibility::announcements);
+    std::unique_ptr<DatagramSender> stranger;
+    lan.inside (strangerHost, [&] { stranger = std::make_unique<DatagramSender> (strangerAddress); });
+    makeProcessor();
+
+    // The stranger announces itself all the time, so it is always heard first.
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                stranger->sendTo (computerAddress, RVL::PluginProcessor::announcementPort, "hello");
+                                return connectedToTheUnit();
+                            },
+                            patience));
+}
+
 TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
 {
     startUnit();
