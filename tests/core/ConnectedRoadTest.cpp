@@ -374,6 +374,23 @@ TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBr
     EXPECT_TRUE (pumpUntil ([this] { return valueOf ("0") == 55.0f && (int) state()[Ids::COMP] == 8; }));
 }
 
+TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItSearchesGoesWithinTheJobLimit)
+{
+    // No unit anywhere: about 1.2 s after construction the first attempt is in the device
+    // link's search, about 3 s after it listens for announcements.
+    for (const auto searchingMs : { 1200, 3000 })
+    {
+        makeProcessor();
+        pumpFor (searchingMs);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        processor.reset();
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+        EXPECT_LT (elapsed, 10000u) << searchingMs;
+    }
+}
+
 TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
 {
     startUnit();
