@@ -154,7 +154,6 @@ void UDPReceiver::run()
     receiveBuffer.calloc (bufferSize);
     wait (10);
 
-    
     if (! bindSocket())
     {
         setConnectionStatus (false, bindFailedReason);
