@@ -45,6 +45,7 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         { Ids::MOUSE_DRAG, false },
         { Ids::APPDATA_PATH, juce::String (std::getenv ("XDG_CONFIG_HOME")) + "/Ravolt/Zentravox" },
         { Ids::HTTP_PORT, 80 },
+        { Ids::MANUAL_OVERRIDE, false },
         { Ids::DEVICE_FINDER_SEARCHING, true },
         { Ids::DEVICE_IP, "" },
         { Ids::SLAVE_CONNECTED_IP, "" },
