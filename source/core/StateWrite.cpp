@@ -18,21 +18,25 @@ void onMessageThread (std::function<void()> write)
 }
 } // namespace
 
+// Moving a juce::ValueTree edits the shared node's list of listening handles, which the
+// message thread edits too. The posted call is moved around by std::function, so the handle
+// of the live tree travels behind a pointer: it is only copied here and destroyed there.
+
 void StateWrite::setProperty (const juce::ValueTree& tree, const juce::Identifier& property, const juce::var& value)
 {
-    onMessageThread ([target = juce::ValueTree (tree), property, value]() mutable
+    onMessageThread ([target = std::make_shared<juce::ValueTree> (tree), property, value]
                      {
-                         if (target.isValid())
-                             target.setProperty (property, value, nullptr);
+                         if (target->isValid())
+                             target->setProperty (property, value, nullptr);
                      });
 }
 
 void StateWrite::appendChild (const juce::ValueTree& tree, const juce::ValueTree& child)
 {
-    onMessageThread ([target = juce::ValueTree (tree), child]() mutable
+    onMessageThread ([target = std::make_shared<juce::ValueTree> (tree), newChild = std::make_shared<juce::ValueTree> (child)]
                      {
-                         if (target.isValid())
-                             target.addChild (child, -1, nullptr);
+                         if (target->isValid())
+                             target->addChild (*newChild, -1, nullptr);
                      });
 }
 } // namespace RVL
