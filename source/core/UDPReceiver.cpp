@@ -2,9 +2,8 @@
 
 #include "core/StateIdentifiers.h"
 #include "platform/DatagramIo.h"
+#include "platform/TextFromBytes.h"
 
-#include <cstring>
-#include <vector>
 
 namespace RVL
 {
@@ -14,23 +13,6 @@ namespace
 // separator character before the meter member.
 const juce::String splitMarker { "]]," };
 
-// The datagram's bytes up to its first zero byte as text. JUCE's UTF-8 decoder overruns its
-// own buffer on malformed input, so only valid UTF-8 goes through it; any other datagram is
-// read as 8-bit text, one character per byte.
-juce::String textOfDatagram (const char* zeroTerminated)
-{
-    const auto length = (int) std::strlen (zeroTerminated);
-
-    if (juce::CharPointer_UTF8::isValidString (zeroTerminated, length))
-        return juce::String::fromUTF8 (zeroTerminated, length);
-
-    std::vector<juce::juce_wchar> characters ((size_t) length + 1, 0);
-
-    for (int i = 0; i < length; ++i)
-        characters[(size_t) i] = (juce::juce_wchar) (unsigned char) zeroTerminated[i];
-
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
-}
 } // namespace
 
 UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState)
@@ -187,8 +169,7 @@ void UDPReceiver::run()
 
             if (bytesRead > 0 && senderAddress == getTargetAddress() && ! threadShouldExit())
             {
-                receiveBuffer[bytesRead] = 0;
-                processIncomingData (textOfDatagram (receiveBuffer.get()), senderAddress);
+                processIncomingData (TextFromBytes::decode (receiveBuffer.get(), (size_t) bytesRead), senderAddress);
                 lastDataTime = juce::Time::getMillisecondCounter();
                 setConnectionStatus (true, receivingReason);
             }

@@ -4,6 +4,7 @@
 #include "core/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/PosixSockets.h"
+#include "platform/TextFromBytes.h"
 
 namespace RVL
 {
@@ -81,7 +82,7 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
     }
 
     socket.close();
-    reply = received.toString();
+    reply = TextFromBytes::decode (static_cast<const char*> (received.getData()), received.getDataSize());
 
     const juce::ScopedLock sl (lock);
     lastReply = reply;
