@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/StateIdentifiers.h"
+#include "editor/WrappedZVXEditor.h"
 #include "platform/UserFolders.h"
 
 #include <climits>
@@ -176,7 +177,7 @@ bool PluginProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WrappedZVXEditor (*this);
 }
 
 bool PluginProcessor::hasEditor() const
