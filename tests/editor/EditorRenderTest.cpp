@@ -38,6 +38,17 @@ protected:
         return window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
     }
 
+    // The window of a connected unit reporting its meters, saved under the name.
+    juce::Image renderConnected (bool dualMono, const juce::String& name)
+    {
+        setUpPanel (dualMono);
+        openEditor();
+        reportMeters();
+        const auto picture = render();
+        save (picture, name);
+        return picture;
+    }
+
     static void save (const juce::Image& picture, const juce::String& name)
     {
         auto folder = juce::File (ZVX_RENDER_DIR).getChildFile ("editor");
@@ -62,11 +73,7 @@ protected:
 
 TEST_F (EditorRenderTest, SingleChannel)
 {
-    setUpPanel (false);
-    openEditor();
-    reportMeters();
-    const auto picture = render();
-    save (picture, "editor.png");
+    const auto picture = renderConnected (false, "editor.png");
 
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 1600, 487));
     expectStrip (picture, 256, juce::Colours::white);
@@ -76,11 +83,7 @@ TEST_F (EditorRenderTest, SingleChannel)
 
 TEST_F (EditorRenderTest, DualMono)
 {
-    setUpPanel (true);
-    openEditor();
-    reportMeters();
-    const auto picture = render();
-    save (picture, "editor-dual-mono.png");
+    const auto picture = renderConnected (true, "editor-dual-mono.png");
 
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 1600, 924));
     expectStrip (picture, 256, juce::Colours::white);
