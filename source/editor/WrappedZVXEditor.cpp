@@ -43,8 +43,7 @@ juce::PropertiesFile::Options settingsOptions()
 WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
     juce::AudioProcessorEditor (processorToControl),
     editor (processorToControl, processorToControl.apvts),
-    apvts (processorToControl.apvts),
-    processor (processorToControl)
+    apvts (processorToControl.apvts)
 {
     addAndMakeVisible (editor);
     appProperties.setStorageParameters (settingsOptions());

@@ -21,11 +21,11 @@ public:
     static constexpr int singleHeight = 487;
     static constexpr int dualMonoHeight = 924;
 
+private:
     // The editor settings: the all-users file, or the per-user one when that cannot be
     // written.
     juce::PropertiesFile* getSettings();
 
-private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     // Changes the height to the current design height, keeping the width, once the current
@@ -36,7 +36,6 @@ private:
 
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;
-    RVL::PluginProcessor& processor;
     juce::ApplicationProperties appProperties;
     bool dualMono = false;
 

@@ -558,7 +558,7 @@ void ZVXEditor::showMainMenu()
     for (int index = 0; index < numSelectableDevices(); ++index)
         devices.addItem (firstDeviceItemId + index, foundUnits.getChild (index)[Ids::DEVICE_IP].toString());
 
-    // Shown and enabled also while no unit has been found.
+    // Shown and enabled also while no unit has been found; the entry itself is no command.
     juce::PopupMenu::Item changeDevice ("Change Device");
     changeDevice.itemID = 0;
     changeDevice.subMenu = std::make_unique<juce::PopupMenu> (std::move (devices));
