@@ -1,6 +1,27 @@
 #include "EditorFixture.h"
 
+#include "editor/InfoWindowContent.h"
+
 #include "support/MessagePump.h"
+
+void expectOneInfoWindow (const juce::String& title, const juce::String& message)
+{
+    const auto windows = windowsOfType<InfoWindow>();
+    ASSERT_EQ (windows.size(), 1);
+    EXPECT_EQ (windows[0]->getName(), title);
+
+    auto* shown = windows[0]->getContentComponent();
+    ASSERT_NE (shown, nullptr);
+    InfoWindowContent expected (message);
+    expected.setSize (shown->getWidth(), shown->getHeight());
+
+    const auto picture = shown->createComponentSnapshot (shown->getLocalBounds(), false);
+    const auto wanted = expected.createComponentSnapshot (expected.getLocalBounds(), false);
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            ASSERT_EQ (picture.getPixelAt (x, y), wanted.getPixelAt (x, y)) << "message differs at " << x << ", " << y;
+}
 
 juce::AlertWindow* topAlertWindow()
 {

@@ -36,6 +36,10 @@ juce::Array<WindowType*> windowsOfType()
     return found;
 }
 
+// Expects exactly one message window, with this title, showing this message: its content
+// draws the same picture as a content made from the message.
+void expectOneInfoWindow (const juce::String& title, const juce::String& message);
+
 // The modal alert box on top, if any.
 juce::AlertWindow* topAlertWindow();
 

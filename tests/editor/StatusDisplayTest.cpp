@@ -4,8 +4,6 @@
 
 #include "EditorFixture.h"
 
-#include "editor/InfoWindowContent.h"
-
 #include "support/MessagePump.h"
 
 #include <thread>
@@ -204,20 +202,7 @@ TEST_F (StatusDisplayTest, TheConnectionLostMessageNamesTheReasonOnItsFirstLine)
     state().setProperty (Ids::UDP_CONNECTION_REASON, "Heartbeat timeout", nullptr);
     state().setProperty (Ids::UDP_CONNECTED, false, nullptr);
 
-    auto windows = windowsOfType<InfoWindow>();
-    ASSERT_EQ (windows.size(), 1);
-    auto* content = dynamic_cast<InfoWindowContent*> (windows[0]->getContentComponent());
-    ASSERT_NE (content, nullptr);
-
-    // The same content built from the expected text draws the same picture.
-    InfoWindowContent expected ("Heartbeat timeout.\nReconnecting...");
-    expected.setSize (content->getWidth(), content->getHeight());
-    const auto shown = content->createComponentSnapshot (content->getLocalBounds(), false);
-    const auto wanted = expected.createComponentSnapshot (expected.getLocalBounds(), false);
-
-    for (int y = 0; y < shown.getHeight(); ++y)
-        for (int x = 0; x < shown.getWidth(); ++x)
-            ASSERT_EQ (shown.getPixelAt (x, y), wanted.getPixelAt (x, y)) << x << ", " << y;
+    expectOneInfoWindow ("Connection lost", "Heartbeat timeout.\nReconnecting...");
 }
 
 TEST_F (StatusDisplayTest, AChangeFromAnotherThreadIsShownOnTheMessageThread)
