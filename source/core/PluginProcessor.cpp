@@ -3,17 +3,37 @@
 #include "core/ParameterLayout.h"
 #include "core/StateIdentifiers.h"
 #include "editor/WrappedZVXEditor.h"
+#include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace RVL
 {
 namespace
 {
 constexpr int defaultHttpPort = 80;
+
+// A number from outside (a report, a project) narrowed to float: beyond float's range it
+// saturates, and later snapping clamps it into the parameter's range. Not-a-number gives
+// nothing.
+std::optional<float> toParameterScale (double value)
+{
+    if (std::isnan (value))
+        return std::nullopt;
+
+    return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
+}
+
+float legalNormalisedValue (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (value));
+}
 
 // The unit's HTTP port may be moved with RVL_DEVICE_HTTP_PORT. The text is read as a
 // 32-bit integer the way strtol reads it (leading blanks, optional sign, digits up to the
@@ -51,6 +71,10 @@ PluginProcessor::PluginProcessor()
       apvts (*this, nullptr, "ZENTRA", createParameterLayout()),
       messageThreadId (juce::MessageManager::getInstance()->getCurrentMessageThread())
 {
+    // Other threads make weak references to the processor for their posted calls; the
+    // shared part of the master is created here, once, before any of them can run.
+    masterReference.getSharedPointer (this);
+
     startTimer (1000);
     fillControlTables();
     initialiseDeviceState();
@@ -61,6 +85,7 @@ PluginProcessor::PluginProcessor()
     state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
     state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
     state.setProperty (Ids::CONNECTION, false, nullptr);
+    state.addListener (this);
 
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
@@ -77,8 +102,20 @@ PluginProcessor::~PluginProcessor()
             apvts.removeParameterListener (withId->paramID, this);
 
     stopTimer();
-    threadPool.removeAllJobs (true, 10000);
+
+    if (broadcast != nullptr)
+        broadcast->abortRequested = true;
+
+    // The device objects must outlive every job that uses them. The jobs' network waits are
+    // all bounded, so a job still running after ten seconds is waited for to its end.
+    if (! threadPool.removeAllJobs (true, 10000))
+        threadPool.removeAllJobs (true, -1);
+
+    udpReceiver.reset();
+    apvts.state.removeListener (this);
     tcpIp.reset();
+    broadcast.reset();
+    deviceFinder.reset();
 }
 
 void PluginProcessor::fillControlTables()
@@ -130,11 +167,41 @@ void PluginProcessor::initialiseDeviceState()
 
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
 
+    broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(), state);
+    broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
+    deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
+    udpReceiver = std::make_unique<UDPReceiver> (apvts);
 }
 
 void PluginProcessor::timerCallback()
 {
+    if (shuttingDown)
+        return;
+
+    const auto connected = (bool) apvts.state[Ids::CONNECTION];
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (reconnectInFlight || sweepInFlight)
+        return;
+
+    if (connected)
+    {
+        if (now - lastSweep < sweepJitter + sweepIntervalMs)
+            return;
+
+        // The jitter lengthens the next interval, not this one.
+        lastSweep = now;
+        sweepJitter = juce::Random::getSystemRandom().nextInt (sweepJitterMs);
+        runDiscoverySweep();
+        return;
+    }
+
+    if (now - lastReconnectKick < reconnectIntervalMs)
+        return;
+
+    lastReconnectKick = now;
+    kickReconnect();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -210,26 +277,39 @@ void PluginProcessor::changeProgramName (int, const juce::String&)
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        writeProjectState (destData);
+        return;
+    }
+
+    // Another thread hands the save to the message thread, which alone touches the state
+    // tree. When that thread does not get to it in time (a host may be holding it while it
+    // waits for this call), the blob is made from what any thread may read.
+    auto blob = std::make_shared<juce::MemoryBlock>();
+
+    if (runOnMessageThread ([blob] (PluginProcessor& processor) { processor.writeProjectState (*blob); }))
+        destData = *blob;
+    else
+        writeParameterSnapshot (destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    std::shared_ptr<const juce::XmlElement> xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 
-    for (auto* element : xml->getChildWithTagNameIterator ("PARAM"))
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        auto* parameter = apvts.getParameter (element->getStringAttribute ("id"));
-
-        if (parameter == nullptr)
-            continue;
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) element->getDoubleAttribute ("value")));
+        restoreProjectState (*xml);
+        return;
     }
+
+    // Another thread hands the restore to the message thread and waits for it a bounded
+    // time; should that thread be held up longer, the restore still lands when it runs.
+    runOnMessageThread ([xml] (PluginProcessor& processor) { processor.restoreProjectState (*xml); });
 }
 
 //==============================================================================
@@ -374,6 +454,704 @@ void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitV
     const auto& state = apvts.state;
     knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
                                      (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+}
+
+//==============================================================================
+// Unit reports
+
+namespace
+{
+const juce::Identifier knobsKey { "knobs" };
+const juce::Identifier compKey { "comp" };
+
+// A knob element carries the value first and the override flag fifth.
+constexpr int knobValueMember = 0;
+constexpr int overrideFlagMember = 4;
+
+constexpr int highestKnobIndex = 22;
+constexpr int bypassIndex = 14;
+
+bool isUnusedKnobIndex (int knobIndex)
+{
+    return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
+}
+
+// JUCE's JSON parser descends once per nested array or object, so a datagram of nothing but
+// opening brackets would exhaust the stack. A report nests three deep; anything deeper than
+// this is not parsed at all.
+constexpr int maxReportNesting = 16;
+
+bool nestsWithin (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto character : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (character == '\\')
+                escaped = true;
+            else if (character == '"')
+                inString = false;
+        }
+        else if (character == '"')
+        {
+            inString = true;
+        }
+        else if (character == '[' || character == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (character == ']' || character == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+// A meter member as an int; numbers beyond int's range saturate instead of overflowing.
+int meterValue (const juce::var& member)
+{
+    if (member.isDouble())
+    {
+        const auto value = (double) member;
+        return std::isnan (value) ? 0 : (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
+    }
+
+    return (int) member;
+}
+} // namespace
+
+void PluginProcessor::handleDeviceJson (const juce::String& reportText, const juce::String& address)
+{
+    if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
+        return;
+
+    const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
+
+    if (! nestsWithin (reportText, maxReportNesting))
+        return;
+
+    const auto report = juce::JSON::parse (reportText);
+    auto* object = report.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    if (object->hasProperty (knobsKey) && ! applyKnobReport (object->getProperty (knobsKey)))
+        return;
+
+    if (object->hasProperty (compKey))
+        applyMeterReport (object->getProperty (compKey));
+}
+
+// Returns false when a malformed element ends the handling of the whole report. A "knobs"
+// value that is no array is passed over; the meters of the report still count.
+bool PluginProcessor::applyKnobReport (const juce::var& knobs)
+{
+    const auto* elements = knobs.getArray();
+
+    if (elements == nullptr || elements->isEmpty())
+        return true;
+
+    for (int knobIndex = 0; knobIndex < elements->size(); ++knobIndex)
+    {
+        const auto* members = elements->getReference (knobIndex).getArray();
+
+        // An element that is no array, or too short to hold the override flag, stops the
+        // report here: what came before it stays applied.
+        if (members == nullptr || members->size() <= overrideFlagMember)
+            return false;
+
+        const auto value = toParameterScale ((double) members->getReference (knobValueMember));
+        const auto isOverridden = (bool) members->getReference (overrideFlagMember);
+
+        if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
+        {
+            const auto mouseDrag = (bool) apvts.state[Ids::MOUSE_DRAG];
+
+            if (isOverridden || (! mouseDrag && ! keepSessionValues))
+                applyDeviceKnobValue (knobIndex, *value);
+        }
+
+        storeOverrideFlag (knobIndex, isOverridden);
+    }
+
+    pluginInitValue = false;
+    return true;
+}
+
+void PluginProcessor::applyMeterReport (const juce::var& meters)
+{
+    static const juce::Identifier compRightId { "COMP_R" };
+    auto& state = apvts.state;
+
+    if (const auto* values = meters.getArray())
+    {
+        if (values->size() >= 2)
+        {
+            state.setProperty (Ids::COMP, meterValue (values->getReference (1)), nullptr);
+            state.setProperty (compRightId, meterValue (values->getReference (0)), nullptr);
+        }
+        else if (values->size() == 1)
+        {
+            state.setProperty (Ids::COMP, meterValue (values->getReference (0)), nullptr);
+        }
+    }
+    else if (meters.isInt() || meters.isInt64())
+    {
+        state.setProperty (Ids::COMP, (int) meters, nullptr);
+    }
+}
+
+// The unit's scale back into the host's: the inverses of the transforms used when sending.
+void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
+{
+    if (knobIndex < 0 || knobIndex > highestKnobIndex || isUnusedKnobIndex (knobIndex))
+        return;
+
+    if (knobIndex == autogainIndex || knobIndex == bypassIndex || knobIndex == dualMonoIndex)
+    {
+        // The switches take the reported value as their normalised value, kept within the
+        // normalised range so that a unit reporting 255 for "on" gives a plain "on".
+        if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        {
+            const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
+
+            if (! juce::approximatelyEqual (parameter->getValue(), target))
+                parameter->setValueNotifyingHost (target);
+        }
+
+        return;
+    }
+
+    if (knobIndex == meterImageIndex)
+        setParameterFromDevice (knobIndex, reportedValue - 1.0f);
+    else if (knobIndex == modeIndex && dualMono)
+        setParameterFromDevice (knobIndex, reportedValue - (float) dualMonoModeOffset);
+    else
+        setParameterFromDevice (knobIndex, reportedValue);
+}
+
+void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
+{
+    auto* parameter = apvts.getParameter (juce::String (knobIndex));
+
+    if (parameter == nullptr)
+        return;
+
+    const auto target = legalNormalisedValue (*parameter, value);
+
+    if (! juce::approximatelyEqual (parameter->getValue(), target))
+        parameter->setValueNotifyingHost (target);
+}
+
+void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
+{
+    auto parameterState = apvts.state.getChildWithProperty ("id", juce::String (knobIndex));
+
+    if (! parameterState.isValid())
+        return;
+
+    auto flag = parameterState.getChildWithName (Ids::MANUAL_OVERRIDE);
+
+    if (flag.isValid())
+    {
+        flag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+        return;
+    }
+
+    // The flag is set before the child is added, so that listeners learn of it as a new child.
+    juce::ValueTree newFlag (Ids::MANUAL_OVERRIDE);
+    newFlag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+    parameterState.appendChild (newFlag, nullptr);
+}
+
+//==============================================================================
+// Reactions to the state tree
+
+void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const auto& state = apvts.state;
+
+    if (property == Ids::BROADCAST)
+        reactToBroadcastEnd (tree);
+    else if (property == Ids::DEVICE_IP)
+        reactToNewAddress (tree);
+    else if (property == Ids::UDP_CONNECTED)
+        reactToReportFlowChange();
+    else if (property == Ids::UDP_JSON_DATA_KNOBS)
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+    else if (property == Ids::UDP_JSON_DATA_COMP)
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
+    else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
+        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+}
+
+void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    pluginInitValue.referTo (tree.getPropertyAsValue (Ids::PLUGIN_INIT, nullptr));
+    devicePortValue.referTo (tree.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+}
+
+// A sweep's first probe has ended: the current unit's report port is asked for again.
+void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
+{
+    if ((bool) tree[Ids::BROADCAST])
+        return;
+
+    const auto ip = apvts.state[Ids::DEVICE_IP].toString();
+
+    if (ip.isEmpty())
+        return;
+
+    const auto port = deviceFinder->GetPortFromDevice (ip);
+
+    if (port > 0)
+        apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+}
+
+void PluginProcessor::reactToNewAddress (const juce::ValueTree& tree)
+{
+    // A reconnect result makes its own choice; an entry of the list of units found is not
+    // the current unit.
+    if (applyingReconnect || tree.getParent().hasType (Ids::DEVICE_IP_LIST))
+        return;
+
+    const auto ip = tree[Ids::DEVICE_IP].toString();
+
+    if (ip.isEmpty())
+        return;
+
+    keepSessionValues = false;
+    tcpIp->setConnectedIp (ip);
+    kickReconnect();
+}
+
+// The reports started or stopped: whether the unit still takes connections decides whether
+// it is forgotten.
+void PluginProcessor::reactToReportFlowChange()
+{
+    if (deviceFinder->IsDeviceAnswering() >= 0)
+        return;
+
+    connectToDevice ({});
+    apvts.state.setProperty (Ids::CONNECTION, false, nullptr);
+    apvts.state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
+    lastReconnectKick = 0;
+    kickReconnect();
+}
+
+//==============================================================================
+// Reconnect and unit choice
+
+void PluginProcessor::kickReconnect()
+{
+    if (shuttingDown || reconnectInFlight.exchange (true))
+        return;
+
+    threadPool.addJob ([this] { attemptReconnect(); });
+}
+
+// Queues an attempt even while one runs; only rescanDevices does this.
+void PluginProcessor::queueReconnect()
+{
+    reconnectInFlight = false;
+    kickReconnect();
+}
+
+void PluginProcessor::runDiscoverySweep()
+{
+    if (shuttingDown || sweepInFlight.exchange (true))
+        return;
+
+    threadPool.addJob ([this]
+                       {
+                           if (broadcast != nullptr)
+                               broadcast->broadcastToAllInterfaces();
+
+                           sweepInFlight = false;
+                       });
+}
+
+// Runs on a pool thread: the saved unit, then the device link's search, then the units'
+// announcements. The state tree is written only when the result is applied.
+void PluginProcessor::attemptReconnect()
+{
+    if (shuttingDown)
+    {
+        reconnectInFlight = false;
+        return;
+    }
+
+    const auto savedAddress = savedIp.get();
+    const auto savedUnitSerial = savedSerial.get();
+    const auto targetIp = savedAddress.isNotEmpty() ? savedAddress : unitSnapshot[Ids::DEVICE_IP].toString();
+    const auto targetSerial = savedUnitSerial.isNotEmpty() ? savedUnitSerial : unitSnapshot[Ids::SERIAL].toString();
+
+    Candidate chosen;
+
+    if (targetIp.isNotEmpty() && targetSerial.isNotEmpty())
+    {
+        const auto serial = deviceFinder->GetSerialFromDevice (targetIp);
+
+        if (serial != "Error" && serial == targetSerial)
+            chosen = { targetIp, serial };
+    }
+
+    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice() != -1)
+    {
+        const auto candidates = candidatesFromLastSweep();
+
+        if (! candidates.empty())
+        {
+            const auto address = chooseUnit (candidates).address;
+            const auto serial = deviceFinder->GetSerialFromDevice (address);
+
+            // A unit that cannot tell its serial is not taken; the announcements may still
+            // name one that can.
+            if (serial != "Error")
+                chosen = { address, serial };
+        }
+    }
+
+    if (chosen.address.isEmpty())
+    {
+        const auto announced = listenForDeviceAnnouncements();
+
+        if (announced.empty())
+        {
+            reconnectInFlight = false;
+            return;
+        }
+
+        chosen = chooseUnit (announced);
+    }
+
+    const auto port = deviceFinder->GetPortFromDevice (chosen.address);
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port]
+                                     {
+                                         if (weakThis != nullptr)
+                                             weakThis->applyReconnectResult (chosen.address, chosen.serial, port);
+                                     });
+}
+
+// The units of the last sweep, in the order they were found. Without any, the one address
+// the search itself settled on, with whatever that unit says its serial is.
+PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
+{
+    CandidateList candidates;
+    juce::String fallbackAddress;
+
+    {
+        const juce::ScopedLock lock (broadcast->listLock);
+
+        for (int i = 0; i < broadcast->unitCount; ++i)
+        {
+            const auto address = broadcast->unitIps[i];
+            const auto serial = broadcast->unitSerials[i];
+
+            if (address.isNotEmpty() && serial.isNotEmpty())
+                candidates.push_back ({ address, serial });
+        }
+
+        fallbackAddress = broadcast->candidateIp;
+    }
+
+    if (! candidates.empty())
+        return candidates;
+
+    if (fallbackAddress.isEmpty())
+        fallbackAddress = tcpIp->getConnectedIp();
+
+    if (fallbackAddress.isNotEmpty())
+        candidates.push_back ({ fallbackAddress, deviceFinder->GetSerialFromDevice (fallbackAddress) });
+
+    return candidates;
+}
+
+// Listens on the announcement port for a short while; every distinct sender that tells its
+// serial is a candidate, in the order of its first datagram.
+PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
+{
+    juce::StringArray senders;
+
+    {
+        juce::DatagramSocket socket (false); // made with address reuse
+
+        if (socket.getRawSocketHandle() < 0 || ! socket.bindToPort (announcementPort))
+            return {};
+
+        char buffer[1500];
+        const auto start = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && ! shuttingDown)
+        {
+            if (socket.waitUntilReady (true, announcementWaitMs) != 1)
+                continue;
+
+            std::string sender;
+
+            if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
+                continue;
+
+            senders.addIfNotAlreadyThere (juce::String (sender));
+        }
+    }
+
+    CandidateList candidates;
+
+    for (const auto& sender : senders)
+    {
+        const auto serial = deviceFinder->GetSerialFromDevice (sender);
+
+        if (serial.isNotEmpty() && serial != "Error")
+            candidates.push_back ({ sender, serial });
+    }
+
+    return candidates;
+}
+
+// The unit this instance belongs to when it is among the candidates, else the first one.
+PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates) const
+{
+    const auto wanted = savedSerial.get();
+
+    if (wanted.isNotEmpty())
+        for (const auto& candidate : candidates)
+            if (candidate.serial == wanted)
+                return candidate;
+
+    return candidates.front();
+}
+
+void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port)
+{
+    applyingReconnect = true;
+
+    auto& state = apvts.state;
+    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
+
+    if (port > 0)
+        state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+
+    state.setProperty (Ids::SERIAL, serial, nullptr);
+    state.setProperty (Ids::CONNECTION, port > 0, nullptr);
+    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
+
+    connectToDevice (ip);
+
+    if (port > 0 && pendingRestore && serial == savedSerial.get())
+    {
+        sendAllParametersToDevice();
+        pendingRestore = false;
+    }
+
+    applyingReconnect = false;
+    reconnectInFlight = false;
+}
+
+void PluginProcessor::connectToDevice (const juce::String& ip)
+{
+    currentDeviceIp = ip;
+
+    if (ip.isEmpty())
+        return;
+
+    auto& state = apvts.state;
+    tcpIp->setConnectedIp (ip);
+
+    if (tcpIp->checkConnection() < 1)
+    {
+        state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
+        currentDeviceIp = {};
+        pluginInitValue = true;
+
+        // Without an address there is no connection either; otherwise the supervision
+        // would go on sweeping for a unit it no longer has and never look for it again.
+        state.setProperty (Ids::CONNECTION, false, nullptr);
+        return;
+    }
+
+    const auto knownUnit = state.getChildWithName (Ids::DEVICE_IP_LIST).getChildWithProperty (Ids::DEVICE_IP, ip);
+    const auto knownSerial = knownUnit[Ids::SERIAL].toString();
+
+    if (knownSerial.isNotEmpty())
+    {
+        state.setProperty (Ids::SERIAL, knownSerial, nullptr);
+        savedSerial.set (knownSerial);
+    }
+
+    currentDeviceIp = ip;
+    savedIp.set (ip);
+    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, juce::String(), nullptr);
+    state.setProperty (Ids::UDP_JSON_DATA_COMP, juce::String(), nullptr);
+    pluginInitValue = true;
+    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
+}
+
+void PluginProcessor::rescanDevices()
+{
+    auto& state = apvts.state;
+    const auto serial = state[Ids::SERIAL].toString();
+
+    if (serial.isNotEmpty())
+        savedSerial.set (serial);
+
+    keepSessionValues = false;
+    lastReconnectKick = 0;
+
+    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
+    state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
+    state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
+    state.setProperty (Ids::CONNECTION, false, nullptr);
+
+    queueReconnect();
+}
+
+//==============================================================================
+// Project state
+
+bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)> work)
+{
+    auto done = std::make_shared<juce::WaitableEvent>();
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), work = std::move (work), done]
+                                     {
+                                         if (weakThis != nullptr)
+                                             work (*weakThis);
+
+                                         done->signal();
+                                     });
+
+    return done->wait (messageThreadWaitMs);
+}
+
+void PluginProcessor::writeProjectState (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+
+    saveDeviceSettings();
+}
+
+// What a restore uses, made without the state tree: the unit this instance belongs to and
+// every parameter's value, both safe to read on any thread.
+void PluginProcessor::writeParameterSnapshot (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (apvts.state.getType().toString());
+    root.setAttribute (Ids::SERIAL, savedSerial.get());
+    root.setAttribute (Ids::DEVICE_IP, savedIp.get());
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto* element = root.createNewChildElement ("PARAM");
+            element->setAttribute ("id", withId->paramID);
+            element->setAttribute ("value", withId->convertFrom0to1 (withId->getValue()));
+        }
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
+{
+    savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
+    savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
+
+    // When the current unit is the one the state names, its last reported knob positions
+    // are applied again (through the PLUGIN_INIT reaction) before the project's values
+    // override them, so that the project's values go to the unit.
+    if (tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+        pluginInitValue = true;
+
+    for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = element->getStringAttribute ("id");
+        auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
+            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+    }
+
+    migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
+    migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+
+    if (auto* dualMonoParameter = apvts.getParameter (juce::String (dualMonoIndex)))
+    {
+        dualMono = dualMonoParameter->getValue() >= 0.5f;
+        apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
+    }
+
+    const auto serial = savedSerial.get();
+
+    if (serial.isEmpty())
+        return;
+
+    keepSessionValues = true;
+    pendingRestore = true;
+
+    const auto& state = apvts.state;
+
+    if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1 && state[Ids::SERIAL].toString() == serial)
+    {
+        sendAllParametersToDevice();
+        pendingRestore = false;
+    }
+}
+
+void PluginProcessor::migrateLegacyProperty (const juce::Identifier& property, const juce::String& parameterID)
+{
+    auto& state = apvts.state;
+
+    if (! state.hasProperty (property))
+        return;
+
+    if (auto* parameter = apvts.getParameter (parameterID))
+        if (const auto value = toParameterScale ((double) state[property]))
+            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+
+    state.removeProperty (property, nullptr);
+}
+
+// device_settings.xml: the current unit and the units found, for the user's reference. It
+// is only written while some unit has been found.
+void PluginProcessor::saveDeviceSettings()
+{
+    const auto& state = apvts.state;
+    const auto foundUnits = state.getChildWithName (Ids::DEVICE_IP_LIST);
+
+    if (! foundUnits.isValid() || foundUnits.getNumChildren() == 0)
+        return;
+
+    juce::ValueTree settings ("RVLState");
+    settings.appendChild (foundUnits.createCopy(), nullptr);
+    settings.setProperty (Ids::DEVICE_IP, state[Ids::DEVICE_IP].toString(), nullptr);
+    settings.setProperty (Ids::SERIAL, state[Ids::SERIAL].toString(), nullptr);
+
+    const auto xml = settings.createXml();
+    const auto path = state[Ids::APPDATA_PATH].toString();
+
+    // Without an absolute folder there is no sensible place for the file.
+    if (xml == nullptr || ! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File folder (path);
+
+    if (folder.isDirectory() || folder.createDirectory().wasOk())
+        xml->writeTo (folder.getChildFile ("device_settings.xml"));
 }
 } // namespace RVL
 

@@ -3,13 +3,19 @@
 #include "core/ButtonInfo.h"
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
+#include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
+#include "core/StateSnapshot.h"
+#include "core/UDPReceiver.h"
+#include "rvl_broadcast/Broadcast.h"
+#include "rvl_device_finder/DeviceFinder.h"
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
 namespace RVL
 {
@@ -17,7 +23,8 @@ namespace RVL
 // the unit. Audio passes through untouched.
 class PluginProcessor : public juce::AudioProcessor,
                         private juce::Timer,
-                        public juce::AudioProcessorValueTreeState::Listener
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        private juce::ValueTree::Listener
 {
 public:
     PluginProcessor();
@@ -48,8 +55,32 @@ public:
     // Queues every parameter for the unit, without the start-up and override gates.
     void sendAllParametersToDevice();
 
+    // Applies one report text of the unit at the given address (message thread): knob
+    // values, their override flags and the meter values. A text for any other address
+    // than the current unit's is ignored.
+    void handleDeviceJson (const juce::String& reportText, const juce::String& address);
+
+    // Makes the unit at ip the current one when it accepts a connection within the probe
+    // time (message thread; blocks for at most that long). An empty ip forgets the unit.
+    // currentDeviceIp tells the caller the outcome: empty when the unit did not answer.
+    void connectToDevice (const juce::String& ip);
+
+    // Forgets the current unit and starts looking for one at once.
+    void rescanDevices();
+
     juce::AudioProcessorValueTreeState apvts;
     std::unique_ptr<Service::PresetManager> presetManager;
+    juce::String currentDeviceIp;
+
+    static constexpr int announcementPort = 50001;
+    static constexpr int announcementListenMs = 1500;
+    static constexpr int announcementWaitMs = 200;
+    static constexpr int reconnectIntervalMs = 5000;
+    static constexpr int sweepIntervalMs = 15000;
+    static constexpr int sweepJitterMs = 5000;
+
+    // How long a project save or restore made on another thread waits for the message thread.
+    static constexpr int messageThreadWaitMs = 5000;
 
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
@@ -67,15 +98,70 @@ private:
     float toUnitValue (int knobIndex, float value) const;
     void queueForUnit (const juce::String& parameterID, float unitValue);
 
+    bool applyKnobReport (const juce::var& knobs);
+    void applyMeterReport (const juce::var& meters);
+    void applyDeviceKnobValue (int knobIndex, float reportedValue);
+    void setParameterFromDevice (int knobIndex, float value);
+    void storeOverrideFlag (int knobIndex, bool isOverridden);
+
+    // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
+    // Returns whether it ran in that time; the work finds the processor, or does nothing
+    // when the processor has gone by the time it runs.
+    bool runOnMessageThread (std::function<void (PluginProcessor&)> work);
+    void writeProjectState (juce::MemoryBlock& destData);
+    void writeParameterSnapshot (juce::MemoryBlock& destData);
+    void restoreProjectState (const juce::XmlElement& xml);
+    void migrateLegacyProperty (const juce::Identifier& property, const juce::String& parameterID);
+    void saveDeviceSettings();
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    struct Candidate
+    {
+        juce::String address, serial;
+    };
+
+    using CandidateList = std::vector<Candidate>;
+
+    void kickReconnect();
+    void queueReconnect();
+    void runDiscoverySweep();
+    void attemptReconnect();
+    CandidateList candidatesFromLastSweep();
+    CandidateList listenForDeviceAnnouncements();
+    Candidate chooseUnit (const CandidateList& candidates) const;
+    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port);
+    void reactToBroadcastEnd (const juce::ValueTree& tree);
+    void reactToNewAddress (const juce::ValueTree& tree);
+    void reactToReportFlowChange();
+
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
     juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
+    std::unique_ptr<Broadcast> broadcast;
+    std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
+    bool pendingRestore = false;
+    LockedText savedSerial;
+    LockedText savedIp;
+    bool keepSessionValues = false;
+    std::atomic<bool> reconnectInFlight { false };
+    std::atomic<bool> applyingReconnect { false };
+    juce::int64 lastReconnectKick = 0;
+    std::atomic<bool> sweepInFlight { false };
+    juce::int64 lastSweep = 0;
+    juce::int64 sweepJitter = 0;
+
+    // The unit's address and serial as last seen on the message thread, for the reconnect
+    // job, which may not read the state tree.
+    StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
     const juce::Thread::ThreadID messageThreadId;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };

@@ -616,6 +616,10 @@ void ZVXEditor::handleMenuResult (int result)
             showAddressDialog();
             break;
 
+        case rescanItemId:
+            processor.rescanDevices();
+            break;
+
         default:
             break;
     }
@@ -691,7 +695,7 @@ void ZVXEditor::handleManualIpEntered (const juce::String& text)
     }
 
     deviceIpValue = text;
-    // PENDING connectToDevice
+    processor.connectToDevice (text);
     reportIfDeviceDidNotAnswer (text);
     recreatePresetPanel();
 }
@@ -706,13 +710,13 @@ void ZVXEditor::changeDevice (int index)
         return;
 
     root.setProperty (Ids::SERIAL, foundUnits.getChildWithProperty (Ids::DEVICE_IP, address)[Ids::SERIAL].toString(), nullptr);
-    // PENDING connectToDevice
+    processor.connectToDevice (address);
     reportIfDeviceDidNotAnswer (address);
     recreatePresetPanel();
 }
 
 void ZVXEditor::reportIfDeviceDidNotAnswer (const juce::String& address)
 {
-    if (address.isEmpty())
+    if (processor.currentDeviceIp.isEmpty())
         showInfoWindow ("No device", "No device responded at " + address + ".\nStaying on the current device.");
 }

@@ -45,6 +45,7 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         { Ids::MOUSE_DRAG, false },
         { Ids::APPDATA_PATH, juce::String (std::getenv ("XDG_CONFIG_HOME")) + "/Ravolt/Zentravox" },
         { Ids::HTTP_PORT, 80 },
+        { Ids::MANUAL_OVERRIDE, false },
         { Ids::DEVICE_FINDER_SEARCHING, true },
         { Ids::DEVICE_IP, "" },
         { Ids::SLAVE_CONNECTED_IP, "" },
@@ -60,19 +61,17 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
         EXPECT_EQ (state[expected[index].first], expected[index].second) << expected[index].first.toString();
     }
 
-    ASSERT_EQ (state.getNumChildren(), 21);
-    const auto foundUnits = state.getChildWithName (Ids::DEVICE_IP_LIST);
-    ASSERT_TRUE (foundUnits.isValid());
-    EXPECT_EQ (foundUnits.getNumChildren(), 0);
+    // The twenty parameters, then the empty list of units found and the empty name list.
+    ASSERT_EQ (state.getNumChildren(), 22);
+
+    for (int index = 0; index < 20; ++index)
+        EXPECT_TRUE (state.getChild (index).hasType ("PARAM"));
+
+    EXPECT_TRUE (state.getChild (20).hasType (Ids::DEVICE_IP_LIST));
+    EXPECT_TRUE (state.getChild (21).hasType (Ids::DNAME_ARRAY));
 
     for (const auto& child : state)
-    {
-        if (child == foundUnits)
-            continue;
-
-        EXPECT_TRUE (child.hasType ("PARAM"));
-        EXPECT_EQ (child.getNumChildren(), 0) << child["id"].toString();
-    }
+        EXPECT_EQ (child.getNumChildren(), 0) << child.getType().toString() << " " << child["id"].toString();
 }
 
 TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)

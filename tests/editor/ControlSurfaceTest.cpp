@@ -271,9 +271,9 @@ TEST_F (ControlSurfaceTest, ControlsAreDimmedUntilTheUnitIsConnectedAndReporting
     };
 
     const Case cases[] = {
-        { "10.0.0.7", false, true, true, true },   { "", false, true, true, false },
-        { "   ", false, true, true, false },       { "10.0.0.7", true, true, true, false },
-        { "10.0.0.7", false, false, true, false }, { "10.0.0.7", false, true, false, false },
+        { unitAddress, false, true, true, true },   { "", false, true, true, false },
+        { "   ", false, true, true, false },       { unitAddress, true, true, true, false },
+        { unitAddress, false, false, true, false }, { unitAddress, false, true, false, false },
     };
 
     for (const auto& connection : cases)

@@ -4,6 +4,23 @@
 
 #include "support/MessagePump.h"
 
+PropertyLog::PropertyLog (juce::ValueTree& treeToWatch, juce::Array<juce::Identifier> propertiesToWatch) :
+    tree (treeToWatch), watched (std::move (propertiesToWatch))
+{
+    tree.addListener (this);
+}
+
+PropertyLog::~PropertyLog()
+{
+    tree.removeListener (this);
+}
+
+void PropertyLog::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property)
+{
+    if (changed == tree && watched.contains (property))
+        writes.add (property.toString() + "=" + tree[property].toString());
+}
+
 void expectOneInfoWindow (const juce::String& title, const juce::String& message)
 {
     const auto windows = windowsOfType<InfoWindow>();
@@ -37,7 +54,27 @@ void dismissAlertWindows()
     }
 }
 
-EditorFixture::EditorFixture()
+namespace
+{
+// Reports are never sent, but the unit names a report port, which makes it a connected unit
+// for the processor's unit search.
+SimUnit::UnitConfig silentUnit()
+{
+    SimUnit::UnitConfig config;
+    config.bindAddress = unitAddress;
+    config.reportPort = 47000;
+    config.faults = { SimUnit::Fault::reportsStopped };
+    return config;
+}
+
+std::string startedHttpPort (SimUnit::SimulatedUnit& unit)
+{
+    EXPECT_TRUE (unit.start()) << unit.getError();
+    return std::to_string (unit.getHttpPort());
+}
+} // namespace
+
+EditorFixture::EditorFixture() : unit (silentUnit()), httpPort ("RVL_DEVICE_HTTP_PORT", startedHttpPort (unit))
 {
     settingsFile().deleteFile();
 }
@@ -60,9 +97,6 @@ void EditorFixture::openEditor()
 {
     window.reset (dynamic_cast<WrappedZVXEditor*> (processor.createEditor()));
     ASSERT_NE (window, nullptr);
-
-    // The balance slider on the settings page writes its start value a moment later.
-    ASSERT_TRUE (pumpUntil ([this] { return (double) state()[Ids::BALANCE] == 5.0; }));
 }
 
 void EditorFixture::closeEditor()
@@ -83,11 +117,11 @@ void EditorFixture::setConnectionState (const juce::String& address, bool search
                                         const juce::String& reason)
 {
     auto& tree = state();
+    tree.setProperty (Ids::UDP_CONNECTED, receiving, nullptr);
     tree.setProperty (Ids::DEVICE_IP, address, nullptr);
     tree.setProperty (Ids::DEVICE_FINDER_SEARCHING, searching, nullptr);
     tree.setProperty (Ids::CONNECTION, reachable, nullptr);
     tree.setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr);
-    tree.setProperty (Ids::UDP_CONNECTED, receiving, nullptr);
 }
 
 void EditorFixture::setParameter (const juce::String& id, float value)
@@ -95,6 +129,15 @@ void EditorFixture::setParameter (const juce::String& id, float value)
     auto* parameter = processor.apvts.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void EditorFixture::addFoundUnit (const juce::String& address, const juce::String& serial)
+{
+    auto list = state().getOrCreateChildWithName (Ids::DEVICE_IP_LIST, nullptr);
+    juce::ValueTree entry (Ids::DEVICE_IP);
+    entry.setProperty (Ids::DEVICE_IP, address, nullptr);
+    entry.setProperty (Ids::SERIAL, serial, nullptr);
+    list.appendChild (entry, nullptr);
 }
 
 // Where the editor keeps its settings: the user's configuration folder, which the test run

@@ -14,33 +14,9 @@ struct MenuEntry
     bool hasSubMenu;
 };
 
-// Counts the writes that reach the state tree's listeners.
-struct WriteCounter : juce::ValueTree::Listener
-{
-    explicit WriteCounter (juce::ValueTree& treeToWatch) : tree (treeToWatch) { tree.addListener (this); }
-    ~WriteCounter() override { tree.removeListener (this); }
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
-    {
-        written.add (property.toString());
-    }
-
-    juce::ValueTree& tree;
-    juce::StringArray written;
-};
-
 class MainMenuTest : public EditorFixture
 {
 protected:
-    void addFoundUnit (const juce::String& address, const juce::String& serial)
-    {
-        auto list = state().getOrCreateChildWithName (Ids::DEVICE_IP_LIST, nullptr);
-        juce::ValueTree unit (Ids::DEVICE_IP);
-        unit.setProperty (Ids::DEVICE_IP, address, nullptr);
-        unit.setProperty (Ids::SERIAL, serial, nullptr);
-        list.appendChild (unit, nullptr);
-    }
-
     std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu)
     {
         std::vector<MenuEntry> entries;
@@ -116,10 +92,10 @@ TEST_F (MainMenuTest, TheMenuListsItsEntriesAndTheUnitsFound)
     EXPECT_EQ (units[1].text, "10.0.0.8");
 
     // Dismissed without a choice: nothing happens.
-    WriteCounter writes (state());
+    PropertyLog writes (state());
     juce::PopupMenu::dismissAllActiveMenus();
     pumpFor (200);
-    EXPECT_TRUE (writes.written.isEmpty()) << writes.written.joinIntoString (", ").toStdString();
+    EXPECT_TRUE (writes.writes.isEmpty()) << writes.writes.joinIntoString (", ").toStdString();
     EXPECT_EQ (topAlertWindow(), nullptr);
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
 }
@@ -152,23 +128,23 @@ TEST_F (MainMenuTest, UnitsBeyondTheFreeItemIdsAreNotListed)
 
 TEST_F (MainMenuTest, ShowIpTellsTheCurrentAddress)
 {
-    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
 
     chooseFromMenu (ZVXEditor::showIpItemId);
     auto* alert = topAlertWindow();
     ASSERT_NE (alert, nullptr);
-    EXPECT_TRUE (alertShows (*alert, "IP Address", "10.0.0.7", juce::MessageBoxIconType::InfoIcon));
+    EXPECT_TRUE (alertShows (*alert, "IP Address", unitAddress, juce::MessageBoxIconType::InfoIcon));
 }
 
 TEST_F (MainMenuTest, TheWebsiteOfNoUnitOpensNothing)
 {
     openEditor();
-    WriteCounter writes (state());
+    PropertyLog writes (state());
 
     chooseFromMenu (ZVXEditor::websiteItemId);
     EXPECT_EQ (topAlertWindow(), nullptr);
-    EXPECT_TRUE (writes.written.isEmpty());
+    EXPECT_TRUE (writes.writes.isEmpty());
 }
 
 TEST_F (MainMenuTest, SettingsShowsTheSettingsWindowAndKeepsItWhereItIs)
@@ -197,7 +173,7 @@ TEST_F (MainMenuTest, SettingsShowsTheSettingsWindowAndKeepsItWhereItIs)
 
 TEST_F (MainMenuTest, TheAddressDialogOffersTheCurrentAddress)
 {
-    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
 
     chooseFromMenu (ZVXEditor::setIpItemId);
@@ -205,17 +181,18 @@ TEST_F (MainMenuTest, TheAddressDialogOffersTheCurrentAddress)
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Set IP Address");
     ASSERT_NE (dialog->getTextEditor ("text"), nullptr);
-    EXPECT_EQ (dialog->getTextEditorContents ("text"), "10.0.0.7");
+    EXPECT_EQ (dialog->getTextEditorContents ("text"), unitAddress);
     EXPECT_EQ (dialog->getNumButtons(), 2);
 
-    // "Cancel" only closes the dialog.
-    WriteCounter writes (state());
+    // "Cancel" only closes the dialog. (The processor's own check of the unit may still
+    // write its serial meanwhile.)
+    PropertyLog writes (state(), { Ids::DEVICE_IP });
     dialog->getTextEditor ("text")->setText ("not an address");
     dialog->exitModalState (0);
     ASSERT_TRUE (pumpUntil ([dialog] { return topAlertWindow() != dialog; }));
     pumpFor (100);
     EXPECT_EQ (topAlertWindow(), nullptr);
-    EXPECT_TRUE (writes.written.isEmpty());
+    EXPECT_TRUE (writes.writes.isEmpty());
 
     // "OK" with a text that is no address warns and changes nothing.
     chooseFromMenu (ZVXEditor::setIpItemId);
@@ -225,55 +202,55 @@ TEST_F (MainMenuTest, TheAddressDialogOffersTheCurrentAddress)
     dialog->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([dialog] { auto* top = topAlertWindow(); return top != nullptr && top != dialog; }));
     EXPECT_TRUE (alertShows (*topAlertWindow(), "Invalid IP", invalidIpMessage, juce::MessageBoxIconType::WarningIcon));
-    EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), "10.0.0.7");
-    EXPECT_TRUE (writes.written.isEmpty());
+    EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), unitAddress);
+    EXPECT_TRUE (writes.writes.isEmpty());
 }
 
 TEST_F (MainMenuTest, AnAddressThatIsNoAddressIsRefused)
 {
-    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
 
     for (const auto* text : { "192.168.1", " 192.168.1.20", "", "192.168.1.2x", "a.b.c.d", "192,168,1,20" })
     {
         SCOPED_TRACE (text);
-        WriteCounter writes (state());
+        PropertyLog writes (state());
         ZVXEditorTestAccess::handleManualIpEntered (surface(), text);
 
         auto* alert = topAlertWindow();
         ASSERT_NE (alert, nullptr);
         EXPECT_TRUE (alertShows (*alert, "Invalid IP", invalidIpMessage, juce::MessageBoxIconType::WarningIcon));
-        EXPECT_TRUE (writes.written.isEmpty());
+        EXPECT_TRUE (writes.writes.isEmpty());
         dismissAlertWindows();
     }
 }
 
 TEST_F (MainMenuTest, TypingTheCurrentAddressAgainDoesNothing)
 {
-    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
     const auto* panel = surface().presetPanel.get();
-    WriteCounter writes (state());
+    PropertyLog writes (state());
 
-    ZVXEditorTestAccess::handleManualIpEntered (surface(), "10.0.0.7");
+    ZVXEditorTestAccess::handleManualIpEntered (surface(), unitAddress);
 
     EXPECT_EQ (topAlertWindow(), nullptr);
-    EXPECT_TRUE (writes.written.isEmpty());
+    EXPECT_TRUE (writes.writes.isEmpty());
     EXPECT_EQ (surface().presetPanel.get(), panel);
 }
 
 TEST_F (MainMenuTest, ChoosingTheCurrentUnitDoesNothing)
 {
-    addFoundUnit ("10.0.0.8", "ZX00000008");
-    addFoundUnit ("10.0.0.7", "ZX00000007");
-    state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
+    addFoundUnit ("127.0.0.8", "ZX00000008");
+    addFoundUnit (unitAddress, "ZX26000001");
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
     const auto* panel = surface().presetPanel.get();
-    WriteCounter writes (state());
+    PropertyLog writes (state());
 
     chooseFromMenu (ZVXEditor::firstDeviceItemId + 1);
 
-    EXPECT_TRUE (writes.written.isEmpty());
+    EXPECT_TRUE (writes.writes.isEmpty());
     EXPECT_EQ (surface().presetPanel.get(), panel);
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
 }

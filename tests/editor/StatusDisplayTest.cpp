@@ -42,15 +42,15 @@ TEST_F (StatusDisplayTest, TheStripsShowTheFirstConnectionProblemOrTheMode)
     setParameter ("10", 3.0f);
 
     const StatusCase cases[] = {
-        { "10.0.0.7", true, true, true, "", StatusStrip::searching, searchingText },
+        { unitAddress, true, true, true, "", StatusStrip::searching, searchingText },
         { "", true, false, false, "", StatusStrip::searching, searchingText },
         { "", false, true, true, "", StatusStrip::noConnection, "No device found" },
         { "  ", false, true, true, "", StatusStrip::noConnection, "No device found" },
-        { "10.0.0.7", false, false, true, "", StatusStrip::noConnection, "Device unreachable" },
-        { "10.0.0.7", false, false, false, "Heartbeat timeout", StatusStrip::noConnection, "Device unreachable" },
-        { "10.0.0.7", false, true, false, "Heartbeat timeout", StatusStrip::noConnection, "Heartbeat timeout" },
-        { "10.0.0.7", false, true, false, "", StatusStrip::noConnection, "No data from device" },
-        { "10.0.0.7", false, true, true, "", StatusStrip::connected, ZVXEditor::modeNames[3] },
+        { unitAddress, false, false, true, "", StatusStrip::noConnection, "Device unreachable" },
+        { unitAddress, false, false, false, "Heartbeat timeout", StatusStrip::noConnection, "Device unreachable" },
+        { unitAddress, false, true, false, "Heartbeat timeout", StatusStrip::noConnection, "Heartbeat timeout" },
+        { unitAddress, false, true, false, "", StatusStrip::noConnection, "No data from device" },
+        { unitAddress, false, true, true, "", StatusStrip::connected, ZVXEditor::modeNames[3] },
     };
 
     openEditor();
@@ -207,22 +207,28 @@ TEST_F (StatusDisplayTest, TheConnectionLostMessageNamesTheReasonOnItsFirstLine)
 
 TEST_F (StatusDisplayTest, AChangeFromAnotherThreadIsShownOnTheMessageThread)
 {
-    setReady();
+    setConnectionState (unitAddress, false, true, false);
     openEditor();
+    expectStrips (StatusStrip::noConnection, "No data from device");
 
     // The message thread is held in join() while the other thread writes.
-    std::thread ([this] { state().setProperty (Ids::CONNECTION, false, nullptr); }).join();
-    expectStrips (StatusStrip::connected, ZVXEditor::modeNames[0]);
+    const auto writeReasonElsewhere = [this] (const char* reason)
+    {
+        std::thread ([this, reason] { state().setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr); }).join();
+    };
 
-    ASSERT_TRUE (pumpUntil ([this] { return surface().statusStrip1->getText() == "Device unreachable"; }));
-    EXPECT_FALSE (surface().knobs[0]->isEnabled());
+    writeReasonElsewhere ("Socket closed");
+    expectStrips (StatusStrip::noConnection, "No data from device");
+    EXPECT_TRUE (pumpUntil ([this] { return surface().statusStrip1->getText() == "Socket closed"; }));
 
-    // A window closed before the posted update runs is left alone.
-    std::thread ([this] { state().setProperty (Ids::CONNECTION, true, nullptr); }).join();
+    // A window closed before the posted update and heartbeat check run is left alone.
+    writeReasonElsewhere ("Heartbeat timeout");
     closeEditor();
     pumpFor (100);
+    EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
+
     openEditor();
-    expectStrips (StatusStrip::connected, ZVXEditor::modeNames[0]);
+    expectStrips (StatusStrip::noConnection, "Heartbeat timeout");
 }
 
 TEST_F (StatusDisplayTest, AfterAPresetLoadTheBoundValuesFollowTheNewTree)

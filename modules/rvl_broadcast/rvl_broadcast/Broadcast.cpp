@@ -1,0 +1,368 @@
+#include "rvl_broadcast/Broadcast.h"
+
+#include "core/StateWrite.h"
+#include "logging/EventLog.h"
+#include "platform/InterfaceTable.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace RVL
+{
+namespace
+{
+const char discoveryText[] = "Ciao Mac ist hier";
+const char* const endLogFolder = "Zentravox";
+
+// The broadcast address of every row that belongs to an adapter, in table order,
+// duplicates included. Empty when the table cannot be read.
+std::vector<uint32_t> broadcastAddresses()
+{
+    std::vector<uint32_t> addresses;
+
+    if (const auto rows = InterfaceTable::read())
+        for (const auto& row : *rows)
+            if (row.onNamedAdapter)
+                addresses.push_back ((row.address & row.mask) | (row.canBroadcast ? ~row.mask : 0u));
+
+    return addresses;
+}
+
+// Dotted decimal read field by field: up to four fields, the low 8 bits of each, the first
+// one most significant.
+uint32_t addressFromText (const juce::String& text)
+{
+    const auto fields = juce::StringArray::fromTokens (text, ".", "");
+    uint32_t address = 0;
+
+    for (int i = 0; i < juce::jmin (4, fields.size()); ++i)
+        address |= (uint32_t) (fields[i].getIntValue() & 0xff) << (24 - 8 * i);
+
+    return address;
+}
+
+juce::String dottedText (const sockaddr_in& address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop (AF_INET, &address.sin_addr, text, sizeof (text));
+    return text;
+}
+
+// Answers are 8-bit text: every byte is one character.
+juce::String latin1Text (const char* zeroTerminated)
+{
+    juce::String text;
+
+    for (auto* c = zeroTerminated; *c != 0; ++c)
+        text += (juce::juce_wchar) (unsigned char) *c;
+
+    return text;
+}
+
+// Letters and digits of ASCII: the answer's encoding is unknown beyond that, and the check
+// must not depend on the process's locale.
+bool isWordCharacter (const juce::String& text, int index)
+{
+    if (index < 0 || index >= text.length())
+        return false;
+
+    const auto c = text[index];
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool containsWholeWord (const juce::String& text, const juce::String& word)
+{
+    if (word.isEmpty())
+        return false;
+
+    for (auto start = text.indexOf (word); start >= 0; start = text.indexOf (start + 1, word))
+        if (! isWordCharacter (text, start - 1) && ! isWordCharacter (text, start + word.length()))
+            return true;
+
+    return false;
+}
+
+bool currentJobShouldExit()
+{
+    auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
+}
+
+bool waitReadable (int socketHandle, int timeoutMs)
+{
+    pollfd entry { socketHandle, POLLIN, 0 };
+    return ::poll (&entry, 1, timeoutMs) > 0;
+}
+} // namespace
+
+Broadcast::Broadcast (const juce::String& typeName, juce::ValueTree& stateTree)
+    : state (stateTree), unitTypeName (typeName), deviceIpList (Ids::DEVICE_IP_LIST)
+{
+    state.appendChild (deviceIpList, nullptr);
+    state.addListener (this);
+
+    // Weak references are taken on worker threads later; the shared part they point to is
+    // made here, once, so that those threads only ever read it.
+    juce::WeakReference<Broadcast> { this };
+}
+
+Broadcast::~Broadcast()
+{
+    state.removeListener (this);
+    pool.removeAllJobs (true, 3000);
+    masterReference.clear();
+}
+
+int Broadcast::broadcastToAllInterfaces()
+{
+    logMessage (1, "Start Broadcast To All Interfaces", __FILE__, __LINE__, unitTypeName.toStdString());
+    abortRequested = false;
+    publishPropertyAsync (Ids::BROADCAST, true);
+
+    {
+        const juce::ScopedLock sl (listLock);
+        unitCount = 0;
+    }
+
+    publishPropertyAsync (Ids::DEVICE_COUNT, 0);
+
+    const auto addresses = broadcastAddresses();
+
+    if (addresses.empty())
+    {
+        publishListSnapshotAsync();
+        publishPropertyAsync (Ids::BROADCAST, false);
+        return -1;
+    }
+
+    // Shared with the jobs' callbacks, which may report after an aborted sweep has returned.
+    auto pendingJobs = std::make_shared<std::atomic<int>> ((int) addresses.size());
+    auto answeredJobs = std::make_shared<std::atomic<int>> (0);
+
+    const BroadcastJob::Callback callback = [this, pendingJobs, answeredJobs] (bool ok, const juce::String&, const juce::String&)
+    {
+        if (ok)
+        {
+            ++*answeredJobs;
+            publishPropertyAsync (Ids::CONNECTION, 1);
+        }
+
+        if (--*pendingJobs == 0)
+        {
+            if (*answeredJobs > 0)
+                publishListSnapshotAsync();
+
+            publishPropertyAsync (Ids::BROADCAST, false);
+        }
+    };
+
+    for (const auto address : addresses)
+        addJob ((int) address, callback);
+
+    waitForJobs (*pendingJobs);
+
+    if (! abortRequested && *answeredJobs == 0 && fallbackAddress.isNotEmpty())
+    {
+        if (const auto address = addressFromText (fallbackAddress); address != 0)
+        {
+            *pendingJobs = 1;
+            addJob ((int) address, callback);
+            waitForJobs (*pendingJobs);
+        }
+    }
+
+    logMessage (1, "Ended Broadcast To All Interfaces", __FILE__, __LINE__, endLogFolder);
+    return 1;
+}
+
+void Broadcast::addJob (int address, const BroadcastJob::Callback& callback)
+{
+    pool.addJob (new BroadcastJob (*this, address, callback), true);
+}
+
+void Broadcast::waitForJobs (const std::atomic<int>& pendingJobs) const
+{
+    while (pendingJobs > 0 && ! abortRequested && ! currentJobShouldExit())
+        juce::Thread::sleep (sweepPollMs);
+}
+
+void Broadcast::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == state && property == Ids::TCP_QUIT)
+        publishPropertyAsync (Ids::BROADCAST_DOWN, true);
+}
+
+int Broadcast::sendAndReceive (int address)
+{
+    const int socketHandle = ::socket (AF_INET, SOCK_DGRAM, 0);
+
+    const auto finish = [this, socketHandle] (int result)
+    {
+        if (socketHandle >= 0)
+            ::close (socketHandle);
+
+        publishPropertyAsync (Ids::BROADCAST, false);
+        return result;
+    };
+
+    if (socketHandle < 0)
+        return finish (probeNoSocket);
+
+    const int on = 1;
+
+    if (::setsockopt (socketHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof (on)) != 0)
+        return finish (probeNoSocket);
+
+    ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
+
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl (INADDR_ANY);
+    local.sin_port = htons (sourcePort);
+
+    if (::bind (socketHandle, reinterpret_cast<const sockaddr*> (&local), sizeof (local)) != 0)
+        return finish (probeNoSocket);
+
+    sockaddr_in destination {};
+    destination.sin_family = AF_INET;
+    destination.sin_addr.s_addr = htonl ((uint32_t) address);
+    destination.sin_port = htons (unitPort);
+    ::sendto (socketHandle, discoveryText, sizeof (discoveryText) - 1, 0, reinterpret_cast<const sockaddr*> (&destination), sizeof (destination));
+
+    if (! waitReadable (socketHandle, firstAnswerWaitMs))
+        return finish (probeNoAnswer);
+
+    const auto listeningSince = juce::Time::getMillisecondCounter();
+
+    while (waitReadable (socketHandle, nextAnswerWaitMs))
+    {
+        char buffer[512] = {};
+        sockaddr_in source {};
+        socklen_t sourceLength = sizeof (source);
+
+        if (::recvfrom (socketHandle, buffer, sizeof (buffer) - 1, 0, reinterpret_cast<sockaddr*> (&source), &sourceLength) < 0)
+            return finish (probeReceiveFailed);
+
+        const auto answer = readAnswer (buffer);
+
+        if (answer.accepted)
+            recordAnswer (dottedText (source), answer.serial);
+
+        if (currentJobShouldExit() || juce::Time::getMillisecondCounter() - listeningSince > (juce::uint32) maxAnswerListeningMs)
+            break;
+    }
+
+    return finish (probeAnswered);
+}
+
+Broadcast::Answer Broadcast::readAnswer (const char* zeroTerminated) const
+{
+    const auto text = latin1Text (zeroTerminated);
+
+    if (! containsWholeWord (text, unitTypeName))
+        return {};
+
+    // The serial: ten characters starting three after the first colon (index -1 without one).
+    const auto colon = text.indexOfChar (':');
+    return { text.substring (colon + 3, colon + 13), true };
+}
+
+void Broadcast::recordAnswer (const juce::String& address, const juce::String& serial)
+{
+    const juce::ScopedLock sl (listLock);
+    lastSerial = serial;
+
+    for (int j = 0; j < unitCount; ++j)
+        if (unitIps[j] == address && unitSerials[j] == serial)
+            return;
+
+    if (unitCount >= maxUnits)
+        return;
+
+    if (snapshot[Ids::SERIAL].toString().isEmpty())
+    {
+        publishPropertyAsync (Ids::SERIAL, serial);
+        candidateIp = address;
+    }
+
+    unitIps.set (unitCount, address);
+    unitSerials.set (unitCount, serial);
+    ++unitCount;
+    publishPropertyAsync (Ids::DEVICE_COUNT, unitCount);
+}
+
+void Broadcast::publishPropertyAsync (const juce::Identifier& property, const juce::var& value)
+{
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
+}
+
+void Broadcast::publishListSnapshotAsync()
+{
+    juce::StringArray ips, serials;
+
+    {
+        const juce::ScopedLock sl (listLock);
+
+        for (int i = 0; i < unitCount; ++i)
+        {
+            ips.add (unitIps[i]);
+            serials.add (unitSerials[i]);
+        }
+    }
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<Broadcast> (this), ips, serials]
+                                     {
+                                         if (weakThis == nullptr || ! weakThis->state.isValid())
+                                             return;
+
+                                         auto& list = weakThis->deviceIpList;
+                                         list.removeAllChildren (nullptr);
+
+                                         for (int i = 0; i < ips.size(); ++i)
+                                         {
+                                             juce::ValueTree item (Ids::DEVICE_IP);
+                                             item.setProperty (Ids::DEVICE_IP, ips[i], nullptr);
+                                             item.setProperty (Ids::SERIAL, serials[i], nullptr);
+                                             list.appendChild (item, nullptr);
+                                         }
+                                     });
+}
+
+Broadcast::BroadcastJob::BroadcastJob (Broadcast& ownerToUse, int addressToProbe, Callback callbackToUse)
+    : juce::ThreadPoolJob ("Broadcast Task"), owner (ownerToUse), address (addressToProbe), callback (std::move (callbackToUse))
+{
+}
+
+Broadcast::BroadcastJob::~BroadcastJob() = default;
+
+juce::ThreadPoolJob::JobStatus Broadcast::BroadcastJob::runJob()
+{
+    {
+        const juce::ScopedLock sl (owner.listLock);
+        owner.lastSerial.clear();
+    }
+
+    if (owner.sendAndReceive (address) != probeAnswered)
+    {
+        callback (false, {}, {});
+        return jobHasFinished;
+    }
+
+    juce::String ip, serial;
+
+    {
+        const juce::ScopedLock sl (owner.listLock);
+        ip = owner.candidateIp;
+        serial = owner.lastSerial;
+    }
+
+    callback (true, ip, serial);
+    return jobHasFinished;
+}
+} // namespace RVL

@@ -1,0 +1,347 @@
+#include "rvl_device_finder/DeviceFinder.h"
+
+#include "core/StateWrite.h"
+#include "logging/EventLog.h"
+
+namespace RVL
+{
+namespace
+{
+const juce::String errorText { "Error" };
+const juce::String serialMarker { "SNR: \"" };
+
+// Whether the text contains the part somewhere after its first character.
+bool containsAfterFirst (const juce::String& text, const juce::String& part)
+{
+    return text.indexOf (part) > 0;
+}
+} // namespace
+
+DeviceFinder::DeviceFinder (TcpIp& client, Broadcast& discovery, juce::ValueTree& stateTree)
+    : tcpIp (client), broadcast (discovery), state (stateTree)
+{
+    state.addListener (this);
+    state.appendChild (nameList, nullptr);
+}
+
+DeviceFinder::~DeviceFinder()
+{
+    state.removeListener (this);
+}
+
+juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
+{
+    juce::String reply;
+
+    {
+        const juce::ScopedLock sl (lock);
+        reply = tcpIp.getRequest ("/dinfo", ip);
+    }
+
+    if (reply == errorText)
+        return errorText;
+
+    const auto notFound = containsAfterFirst (reply, "Error 404");
+    const auto tooShort = reply.length() < minimumPageLength;
+
+    if (notFound || tooShort)
+    {
+        const auto probe = tcpIp.checkConnection();
+
+        if (notFound)
+            logEvent (101, "Error in GetSerialFromDevice, find 404 " + juce::String (probe), __LINE__);
+
+        if (tooShort)
+            logEvent (101, "Error in GetSerialFromDevice, length is " + juce::String (reply.length()) + " returned = " + reply + " "
+                               + juce::String (probe),
+                      __LINE__);
+
+        return errorText;
+    }
+
+    const auto marker = reply.indexOf (serialMarker);
+
+    if (marker < 0)
+        return errorText;
+
+    const auto start = marker + serialMarker.length();
+    const auto end = reply.indexOfChar (start, '"');
+
+    if (end < 0)
+        return errorText;
+
+    return reply.substring (start, end);
+}
+
+int DeviceFinder::GetPortFromDevice (const juce::String& ip)
+{
+    juce::String reply;
+
+    if (requestWithReply ("/info", ip, reply) < 0)
+    {
+        publishProperty (Ids::DEVICE_PORT, -1);
+        return -1;
+    }
+
+    if (reply.isNotEmpty() && reply.contains ("HTTP/1.1 500"))
+        return -1;
+
+    // The number starts seven characters after the start of "port" ("port": 50505).
+    const auto word = reply.indexOf ("port");
+
+    if (word <= 0)
+        return -1;
+
+    const auto window = reply.substring (word + 7, word + 12);
+
+    if (window.isEmpty())
+        return 0;
+
+    const auto port = window.getIntValue();
+    publishProperty (Ids::DEVICE_PORT, port);
+    return port;
+}
+
+// The request and the copy of its reply under one lock, so the reply is this request's.
+int DeviceFinder::requestWithReply (const juce::String& path, const juce::String& ip, juce::String& reply)
+{
+    const juce::ScopedLock sl (lock);
+    const auto status = tcpIp.getRequestStatus (path, ip);
+    reply = tcpIp.getLastResponse();
+    return status;
+}
+
+int DeviceFinder::IsDeviceAnswering()
+{
+    for (int attempt = 0; attempt < connectAttempts; ++attempt)
+        if (tcpIp.checkConnection() == 1)
+            return 1;
+
+    return -1;
+}
+
+int DeviceFinder::CheckRightDevice()
+{
+    return checkRightDeviceAt (snapshot[Ids::DEVICE_IP].toString());
+}
+
+int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
+{
+    juce::String reply;
+
+    if (requestWithReply ("/dinfo", ip, reply) < 0)
+        return -2;
+
+    const auto notFound = containsAfterFirst (reply, "404");
+    const auto tooShort = reply.length() < minimumPageLength;
+
+    if (notFound || tooShort)
+    {
+        const auto probe = tcpIp.checkConnection();
+
+        if (notFound)
+            logEvent (101, "Error in CheckRightDevice, find 404", __LINE__);
+
+        if (tooShort)
+            logEvent (101, "Error in CheckRightDevice, length is " + juce::String (reply.length()) + " returned = " + reply + " "
+                               + juce::String (probe),
+                      __LINE__);
+
+        return -1;
+    }
+
+    const auto name = snapshot[Ids::DEVICE_NAME].toString();
+    const auto serial = snapshot[Ids::SERIAL].toString();
+    const auto wrongName = name.isNotEmpty() && ! reply.contains (name);
+
+    if (wrongName)
+        return -1;
+
+    return serial.isEmpty() || reply.contains (serial) ? 1 : 2;
+}
+
+int DeviceFinder::CheckLoadedIp()
+{
+    return checkLoadedIpAt (snapshot[Ids::DEVICE_IP].toString());
+}
+
+int DeviceFinder::checkLoadedIpAt (const juce::String& ip)
+{
+    if (ip.isEmpty())
+        return -1;
+
+    tcpIp.setConnectedIp (ip);
+
+    if (IsDeviceAnswering() < 1)
+        return -1;
+
+    const auto check = checkRightDeviceAt (ip);
+
+    if (check == 1)
+        return 1;
+
+    if (check == 2)
+        return -1;
+
+    logEvent (121, "Could load a ip and a device is answering but has not the right device name or serial number", __LINE__);
+
+    // A unit that gives no serial at all is no unit of ours: forget its address.
+    if (GetSerialFromDevice (ip) == errorText)
+        publishProperty (Ids::DEVICE_IP, juce::String());
+
+    return -1;
+}
+
+int DeviceFinder::FindDeviceWithBroadcast()
+{
+    juce::String chosenIp;
+    return findDeviceWithBroadcast (chosenIp);
+}
+
+int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
+{
+    if (broadcast.broadcastToAllInterfaces() < 1)
+        return -1;
+
+    int found = 0;
+    juce::StringArray ips;
+
+    {
+        const juce::ScopedLock sl (broadcast.listLock);
+        found = broadcast.unitCount;
+        ips = broadcast.unitIps;
+    }
+
+    const auto choose = [this, &chosenIp] (const juce::String& ip)
+    {
+        chosenIp = ip;
+        tcpIp.setConnectedIp (ip);
+        publishProperty (Ids::DEVICE_IP, ip);
+    };
+
+    if (found == 1)
+    {
+        choose (ips[0]);
+
+        if (IsDeviceAnswering() < 1)
+            return -2;
+
+        const auto serial = GetSerialFromDevice (chosenIp);
+
+        if (serial == errorText)
+            return -1;
+
+        publishProperty (Ids::SERIAL, serial);
+        return 1;
+    }
+
+    if (found < 1)
+        return -10;
+
+    const auto stored = snapshot[Ids::SERIAL].toString();
+
+    for (int i = 0; i < found; ++i)
+    {
+        const auto ip = ips[i];
+
+        if (ip.isEmpty())
+            continue;
+
+        const auto serial = GetSerialFromDevice (ip);
+
+        if (serial == errorText)
+            continue;
+
+        if (stored.isEmpty() || serial == stored)
+        {
+            choose (ip);
+            publishProperty (Ids::SERIAL, serial);
+            return 1;
+        }
+
+        juce::ValueTree item (Ids::SERIAL_ARRAY_ITEM);
+        item.setProperty (Ids::SERIAL, serial, nullptr);
+        juce::ValueTree serials (Ids::SERIAL_ARRAY);
+        serials.appendChild (item, nullptr);
+        appendChildToRoot (serials);
+    }
+
+    return snapshot[Ids::SERIAL].toString().isNotEmpty() ? 12 : 10;
+}
+
+int DeviceFinder::FindDevice()
+{
+    publishProperty (Ids::SEARCHING_DEVICE_NUMBER, 1);
+
+    const auto storedIp = snapshot[Ids::DEVICE_IP].toString();
+
+    if (checkLoadedIpAt (storedIp) >= 1)
+    {
+        logEvent (35, "Device gefunden ", __LINE__);
+        publishUnitFound (storedIp, true);
+        return 1;
+    }
+
+    juce::String chosenIp;
+    const auto outcome = findDeviceWithBroadcast (chosenIp);
+
+    if (outcome == 1)
+    {
+        logEvent (35, " Mit Broadcast Device gefunden ", __LINE__);
+        publishUnitFound (chosenIp, false);
+        return 1;
+    }
+
+    if (outcome == 10 || outcome == 12)
+    {
+        publishProperty (Ids::SERIAL_ALERT_WRONG_SERIAL, true);
+        publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
+        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        return 1;
+    }
+
+    if (outcome == -10)
+    {
+        publishProperty (Ids::DEVICE_FINDER, false);
+        publishProperty (Ids::DEVICE_FINDER_RESULT, -1);
+        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        return -1;
+    }
+
+    // Another instance of the plug-in may be serving the unit: one more look.
+    if ((bool) snapshot[Ids::SERVER] && (int) snapshot[Ids::PLUGIN_COUNT] > 1)
+        findDeviceWithBroadcast (chosenIp);
+
+    publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+    return -1;
+}
+
+void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddress)
+{
+    publishProperty (Ids::SERIAL, GetSerialFromDevice (ip));
+    publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (ip));
+    publishProperty (Ids::DEVICE_FINDER, false);
+    publishProperty (Ids::CONNECTION, true);
+
+    if (atStoredAddress)
+        publishProperty (Ids::DEVICE_CHECKER, false);
+
+    publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
+    publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+}
+
+void DeviceFinder::logEvent (int code, const juce::String& message, int line) const
+{
+    logMessage (code, message, __FILE__, line, snapshot[Ids::DEVICE_NAME].toString().toStdString());
+}
+
+void DeviceFinder::publishProperty (const juce::Identifier& property, const juce::var& value) const
+{
+    StateWrite::setProperty (snapshot.currentTree(), property, value);
+}
+
+void DeviceFinder::appendChildToRoot (const juce::ValueTree& child) const
+{
+    StateWrite::appendChild (snapshot.currentTree(), child);
+}
+} // namespace RVL

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/StateIdentifiers.h"
+#include "core/StateSnapshot.h"
+#include "rvl_broadcast/Broadcast.h"
+#include "rvl_tcp_ip/TcpIp.h"
+
+namespace RVL
+{
+// Decides which unit the system talks to: reads a unit's serial ("/dinfo") and report port
+// ("/info"), checks whether the unit at the stored DEVICE_IP answers and is the right one,
+// and otherwise searches by broadcast and picks a unit. Every result goes into the state
+// tree on the message thread. Everything here blocks; the searches run on worker threads.
+class DeviceFinder : public juce::ValueTree::Listener
+{
+public:
+    // Neither tcpIp nor broadcast is owned; both must outlive this object.
+    DeviceFinder (TcpIp& tcpIp, Broadcast& broadcast, juce::ValueTree& stateTree);
+    ~DeviceFinder() override;
+
+    // The serial between the quotes after "SNR: " on the unit's "/dinfo" page, or "Error".
+    juce::String GetSerialFromDevice (const juce::String& ip);
+
+    // The report port named on "/info" (also published as DEVICE_PORT), 0 when the number
+    // after "port" is missing, -1 when the request or the page failed.
+    int GetPortFromDevice (const juce::String& ip);
+
+    // 1 when one of up to three connect probes to the HTTP client's target succeeds, else -1.
+    int IsDeviceAnswering();
+
+    // For the unit at DEVICE_IP: 1 the right unit, 2 right type but not the stored serial,
+    // -1 a bad page or the wrong type, -2 the request failed.
+    int CheckRightDevice();
+
+    // 1 when the unit at DEVICE_IP answers and is the right one, else -1.
+    int CheckLoadedIp();
+
+    // Broadcast search: 1 a unit was chosen, -1 the sweep failed or the unit gave no serial,
+    // -2 the one unit found takes no connection, -10 none found, 10 / 12 several found and
+    // none chosen (no serial stored / a serial stored).
+    int FindDeviceWithBroadcast();
+
+    // The whole search (stored address, then broadcast), with its results published.
+    // 1 found (or several found and none chosen), -1 not found.
+    int FindDevice();
+
+    static constexpr int minimumPageLength = 200;
+    static constexpr int connectAttempts = 3;
+
+private:
+    int requestWithReply (const juce::String& path, const juce::String& ip, juce::String& reply);
+    int checkRightDeviceAt (const juce::String& ip);
+    int checkLoadedIpAt (const juce::String& ip);
+    int findDeviceWithBroadcast (juce::String& chosenIp);
+    void publishUnitFound (const juce::String& ip, bool atStoredAddress);
+    void logEvent (int code, const juce::String& message, int line) const;
+
+    void publishProperty (const juce::Identifier& property, const juce::var& value) const;
+    void appendChildToRoot (const juce::ValueTree& child) const;
+
+    TcpIp& tcpIp;
+    Broadcast& broadcast;
+    juce::ValueTree& state;
+    juce::ValueTree nameList { Ids::DNAME_ARRAY };
+    juce::CriticalSection lock; // one HTTP exchange at a time, with the copy of its reply
+    StateSnapshot snapshot { state, { Ids::DEVICE_IP, Ids::SERIAL, Ids::DEVICE_NAME, Ids::SERVER, Ids::PLUGIN_COUNT } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceFinder)
+};
+} // namespace RVL

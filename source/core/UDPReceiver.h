@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace RVL
+{
+// Receives the unit's report datagrams on the report port, on a thread of its own. Only
+// datagrams from the current unit count; each is split into its knobs part and its meter
+// part, which land in the state tree on the message thread. It also watches the flow of
+// reports and publishes whether they are arriving. The thread follows DEVICE_IP and
+// DEVICE_PORT by itself.
+class UDPReceiver : public juce::Thread,
+                    public juce::ValueTree::Listener
+{
+public:
+    explicit UDPReceiver (juce::AudioProcessorValueTreeState& parameterState);
+    ~UDPReceiver() override;
+
+    void run() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    static constexpr int bufferSize = 65536;
+    static constexpr int maxDatagramBytes = 65535;
+    static constexpr int readinessWaitMs = 100;
+    static constexpr juce::uint32 heartbeatTimeoutMs = 3000;
+    static constexpr int restartTimeoutMs = 1000;
+    static constexpr int destructionTimeoutMs = 5000;
+
+    static constexpr const char* receivingReason = "Receiving data";
+    static constexpr const char* heartbeatReason = "Heartbeat timeout";
+    static constexpr const char* bindFailedReason = "Invalid IP or Port / bind failed";
+
+private:
+    bool bindSocket();
+    bool rebindSocket();
+    void setConnectionStatus (bool isConnected, const juce::String& reason);
+    void postConnectionStatus (bool isConnected, const juce::String& reason);
+    void processIncomingData (const juce::String& text, const juce::String& sender);
+
+    void bindValues();
+    void takeTargetFromState();
+    juce::String getTargetAddress() const;
+    void replaceSocket (std::unique_ptr<juce::DatagramSocket> newSocket);
+    void stopReceiving (int timeoutMs);
+
+    juce::HeapBlock<char> receiveBuffer;
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::Value devicePortValue;
+    std::unique_ptr<juce::DatagramSocket> socket;
+    juce::Value deviceIpValue;
+    juce::String senderAddress;
+    std::atomic<bool> connected { false };
+    std::atomic<int> boundPort { 0 };
+    juce::Value knobsJsonValue;
+    juce::Value compJsonValue;
+
+    // The message thread wakes the receiver thread out of its socket wait while that thread
+    // may be replacing the socket; this lock keeps the two apart. Only the receiver thread
+    // replaces or closes the socket, and only the message thread wakes it.
+    juce::CriticalSection socketLock;
+
+    // The thread never reads the state tree: the message thread copies the unit's address
+    // and report port here whenever they change.
+    mutable juce::SpinLock targetLock;
+    juce::String targetAddress;
+    std::atomic<int> targetPort { 0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UDPReceiver)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UDPReceiver)
+};
+} // namespace RVL

@@ -1,0 +1,414 @@
+// The whole road between a processor and simulated units on a private virtual network:
+// discovery, reconnect, reports in, knob changes out, supervision and the project state.
+
+#include "core/PluginProcessor.h"
+#include "core/StateIdentifiers.h"
+
+#include "support/DatagramSender.h"
+#include "support/KnobRequests.h"
+#include "support/MessagePump.h"
+#include "support/VirtualLan.h"
+
+#include "SimulatedUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+const std::string computerAddress = "10.61.1.1";
+const std::string unitAddress = "10.61.1.10";
+const std::string strangerAddress = "10.61.1.11";
+const std::string deadAddress = "10.61.1.12";
+const std::string secondUnitAddress = "10.61.1.13";
+const std::string unitSerial = "ZX26000001";
+const std::string secondUnitSerial = "ZX26000002";
+constexpr int httpPort = 8080;
+constexpr int reportPort = 50505;
+constexpr int patience = 30000;
+
+enum class Visibility
+{
+    discovery,    // answers the discovery datagram
+    announcements // is heard only through its announcements on port 50001
+};
+
+class ConnectedRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lan.addSubnet (computerAddress + "/24");
+        unitHost = lan.addHost (0, unitAddress + "/24");
+        strangerHost = lan.addHost (0, strangerAddress + "/24");
+        lan.addHost (0, deadAddress + "/24");
+        secondUnitHost = lan.addHost (0, secondUnitAddress + "/24");
+        ASSERT_TRUE (lan.ok()) << lan.error();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        unit.reset();
+        secondUnit.reset();
+    }
+
+    void startUnit (Visibility visibility = Visibility::discovery)
+    {
+        unit = makeUnit (unitHost, unitAddress, unitSerial, visibility);
+    }
+
+    std::unique_ptr<SimUnit::SimulatedUnit> makeUnit (int host, const std::string& address, const std::string& serial,
+                                                      Visibility visibility)
+    {
+        SimUnit::UnitConfig config;
+        config.bindAddress = address;
+        config.serial = serial;
+        config.httpPort = httpPort;
+        config.discoveryPort = visibility == Visibility::discovery ? 4029 : 0;
+        config.broadcastAddress = visibility == Visibility::discovery ? "10.61.1.255" : "";
+        config.reportTarget = computerAddress;
+        config.reportPort = reportPort;
+        config.announcePort = visibility == Visibility::announcements ? RVL::PluginProcessor::announcementPort : 0;
+
+        auto newUnit = std::make_unique<SimUnit::SimulatedUnit> (config);
+        auto& knobs = newUnit->getState();
+        knobs.setKnob (0, 100);
+        knobs.setKnob (1, 50);
+        knobs.setOverride (1, true);
+        knobs.setMeters (12, 34);
+
+        bool started = false;
+        lan.inside (host, [&] { started = newUnit->start(); });
+        EXPECT_TRUE (started) << newUnit->getError();
+        return newUnit;
+    }
+
+    void makeProcessor()
+    {
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (httpPort).toRawUTF8(), 1);
+        processor = std::make_unique<RVL::PluginProcessor>();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+    }
+
+    juce::ValueTree& state() { return processor->apvts.state; }
+
+    float valueOf (const juce::String& id) { return processor->apvts.getRawParameterValue (id)->load(); }
+
+    void setValue (const juce::String& id, float value)
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    bool connectedToTheUnit()
+    {
+        return state()[Ids::DEVICE_IP].toString() == juce::String (unitAddress) && (bool) state()[Ids::CONNECTION]
+               && (bool) state()[Ids::UDP_CONNECTED];
+    }
+
+    bool waitForConnection() { return pumpUntil ([this] { return connectedToTheUnit(); }, patience); }
+
+    bool waitForSweepEnd()
+    {
+        struct SweepEnd : juce::ValueTree::Listener
+        {
+            void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+            {
+                ended = ended || (property == Ids::BROADCAST && ! (bool) tree[property]);
+            }
+
+            bool ended = false;
+        } sweepEnd;
+
+        state().addListener (&sweepEnd);
+        const auto ended = pumpUntil ([&] { return sweepEnd.ended; }, patience);
+        state().removeListener (&sweepEnd);
+        return ended;
+    }
+
+    juce::MemoryBlock projectNamingTheUnit()
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (
+            *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (unitSerial) + "\" DEVICE_IP=\"" + juce::String (unitAddress)
+                             + "\"><PARAM id=\"0\" value=\"20\"/><PARAM id=\"2\" value=\"30\"/><PARAM id=\"5\" value=\"1\"/></ZENTRA>"),
+            blob);
+        return blob;
+    }
+
+    // Requests that carried the whole parameter set.
+    int fullSetsReceived()
+    {
+        int count = 0;
+
+        for (const auto& request : unit->getRequests().all())
+            if (KnobRequests::pairsIn (request.path).size() == 20)
+                ++count;
+
+        return count;
+    }
+
+    VirtualLan lan;
+    int unitHost = -1, strangerHost = -1, secondUnitHost = -1;
+    std::unique_ptr<SimUnit::SimulatedUnit> unit, secondUnit;
+    std::unique_ptr<RVL::PluginProcessor> processor;
+};
+
+TEST_F (ConnectedRoadTest, AFreshProcessorFindsTheUnitFollowsItsReportsAndSendsChangesBack)
+{
+    startUnit();
+    makeProcessor();
+
+    ASSERT_TRUE (waitForConnection());
+    EXPECT_EQ (state()[Ids::SERIAL].toString(), juce::String (unitSerial));
+    EXPECT_EQ ((int) state()[Ids::DEVICE_PORT], reportPort);
+
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f && ! (bool) state()[Ids::PLUGIN_INIT]; }, patience));
+    EXPECT_EQ (valueOf ("1"), 50.0f);
+    EXPECT_TRUE ((bool) state().getChildWithProperty ("id", "1").getChildWithName (Ids::MANUAL_OVERRIDE)[Ids::MANUAL_OVERRIDE]);
+    ASSERT_TRUE (pumpUntil ([this] { return (int) state()[Ids::COMP] == 34; }));
+    EXPECT_EQ ((int) state()[juce::Identifier ("COMP_R")], 12);
+
+    // The meters follow the unit.
+    unit->getState().setMeters (5, 6);
+    EXPECT_TRUE (pumpUntil ([this] { return (int) state()[Ids::COMP] == 6; }));
+
+    // A knob turned here reaches the unit, which reports it back.
+    setValue ("2", 77.0f);
+    EXPECT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 77; }));
+
+    // A knob turned at the unit moves the parameter.
+    unit->getState().setKnob (3, 44);
+    EXPECT_TRUE (pumpUntil ([this] { return valueOf ("3") == 44.0f; }));
+
+    // A save records the unit found.
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    const auto settings = juce::parseXML (juce::File (state()[Ids::APPDATA_PATH].toString()).getChildFile ("device_settings.xml"));
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("DEVICE_IP"), juce::String (unitAddress));
+    EXPECT_EQ (settings->getStringAttribute ("SERIAL"), juce::String (unitSerial));
+    ASSERT_NE (settings->getChildByName ("DEVICE_IP_LIST"), nullptr);
+    EXPECT_EQ (settings->getChildByName ("DEVICE_IP_LIST")->getNumChildElements(), 1);
+}
+
+TEST_F (ConnectedRoadTest, ARestoredProjectReachesItsUnitWithoutDiscoveryAndPushesItsValuesOnce)
+{
+    startUnit();
+    makeProcessor();
+    const auto project = projectNamingTheUnit();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return fullSetsReceived() == 1; }, patience));
+    EXPECT_EQ (unit->getProbesAnswered(), 0);
+
+    // The project's values win over the unit's, except where the unit holds a knob itself.
+    EXPECT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (0) == 20 && unit->getState().getKnob (5) == 255; }));
+    pumpFor (1500);
+    EXPECT_EQ (valueOf ("0"), 20.0f);
+    EXPECT_EQ (valueOf ("2"), 30.0f);
+    EXPECT_EQ (fullSetsReceived(), 1);
+}
+
+TEST_F (ConnectedRoadTest, ARestoredProjectPushesItsValuesWhenItsUnitAppears)
+{
+    makeProcessor();
+    const auto project = projectNamingTheUnit();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    pumpFor (3000);
+    EXPECT_FALSE ((bool) state()[Ids::CONNECTION]);
+
+    startUnit();
+    ASSERT_TRUE (waitForConnection());
+    EXPECT_TRUE (pumpUntil ([this] { return fullSetsReceived() == 1; }, patience));
+    EXPECT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 30; }));
+}
+
+TEST_F (ConnectedRoadTest, OfSeveralUnitsFoundTheOneWithTheSavedSerialIsChosen)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::discovery);
+    makeProcessor();
+
+    // A project that knows the second unit's serial but not its address.
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (secondUnitSerial) + "\"/>"), project);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+
+    EXPECT_TRUE (pumpUntil ([this]
+                            {
+                                return state()[Ids::DEVICE_IP].toString() == juce::String (secondUnitAddress) && (bool) state()[Ids::UDP_CONNECTED]
+                                       && state()[Ids::SERIAL].toString() == juce::String (secondUnitSerial);
+                            },
+                            patience));
+}
+
+TEST_F (ConnectedRoadTest, AUnitHeardOnlyThroughItsAnnouncementsIsFound)
+{
+    startUnit (Visibility::announcements);
+    makeProcessor();
+
+    ASSERT_TRUE (waitForConnection());
+    EXPECT_EQ (state()[Ids::SERIAL].toString(), juce::String (unitSerial));
+    EXPECT_EQ (unit->getProbesAnswered(), 0);
+    EXPECT_GT (unit->getAnnouncementsSent(), 0);
+}
+
+TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
+{
+    startUnit (Visibility::announcements);
+    std::unique_ptr<DatagramSender> stranger;
+    lan.inside (strangerHost, [&] { stranger = std::make_unique<DatagramSender> (strangerAddress); });
+    makeProcessor();
+
+    // The stranger announces itself all the time, so it is always heard first.
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                stranger->sendTo (computerAddress, RVL::PluginProcessor::announcementPort, "hello");
+                                return connectedToTheUnit();
+                            },
+                            patience));
+}
+
+TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+
+    // A sweep that ends while the unit refuses connections invalidates the report port,
+    // which ends the link with another reason before the silence is noticed; let the first
+    // sweep of the connection pass before the unit falls silent.
+    ASSERT_TRUE (waitForSweepEnd());
+    unit->setFault (SimUnit::Fault::refuse, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+    const auto stopped = juce::Time::getMillisecondCounter();
+
+    ASSERT_TRUE (pumpUntil ([this] { return state()[Ids::UDP_CONNECTION_REASON].toString() == "Heartbeat timeout"; }, patience));
+    const auto silence = juce::Time::getMillisecondCounter() - stopped;
+    EXPECT_GE (silence, 2900u);
+    EXPECT_LT (silence, 4500u);
+
+    ASSERT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::CONNECTION]; }, patience));
+    EXPECT_TRUE ((bool) state()[Ids::DEVICE_FINDER_SEARCHING]);
+    EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
+
+    unit->clearFaults();
+    EXPECT_TRUE (waitForConnection());
+    EXPECT_EQ (state()[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
+}
+
+TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f; }, patience));
+
+    std::unique_ptr<DatagramSender> stranger;
+    lan.inside (strangerHost, [&] { stranger = std::make_unique<DatagramSender> (strangerAddress); });
+
+    const auto start = juce::Time::getMillisecondCounter();
+    pumpUntil ([&]
+               {
+                   stranger->sendTo (computerAddress, reportPort, R"({"knobs":[[222,0,0,0,1]], "comp":[99,99]})");
+                   return juce::Time::getMillisecondCounter() - start > 1500;
+               });
+
+    EXPECT_EQ (valueOf ("0"), 100.0f);
+    EXPECT_NE ((int) state()[Ids::COMP], 99);
+}
+
+std::string randomBytesWithMarker()
+{
+    juce::Random random (99);
+    std::string bytes (2000, ' ');
+
+    for (auto& byte : bytes)
+        byte = (char) random.nextInt (256);
+
+    return bytes.replace (1000, 3, "]],");
+}
+
+TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBreakNothing)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f && (int) state()[Ids::COMP] == 34; }, patience));
+
+    // From here on only the test speaks for the unit, from the unit's own address.
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+    std::unique_ptr<DatagramSender> fromUnit;
+    lan.inside (unitHost, [&] { fromUnit = std::make_unique<DatagramSender> (unitAddress); });
+
+    const std::string hostile[] = {
+        "",
+        std::string (65507, 'x'),
+        std::string (65504, '[') + "]],",
+        R"({"knobs":[[1,0,0,0,0]]})",
+        R"(]], {"knobs":[[1,0,0,0,0]]})",
+        "xx]],",
+        R"({"knobs":[[1,,]], "comp":})",
+        R"({"knobs":{"0":[1,0,0,0,0]}]], "comp":"x"})",
+        R"({"knobs":5,"x":[[1]], "comp":"12"})",
+        R"({"knobs":[[1,0,0]]], "comp":[]})",
+        std::string ("{\"knobs\":[[1,0\0,0,0,0]], \"comp\":[1,2]}", 34),
+        randomBytesWithMarker(),
+    };
+
+    for (const auto& payload : hostile)
+        ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
+
+    pumpFor (1000);
+    EXPECT_EQ (valueOf ("0"), 100.0f);
+    EXPECT_EQ ((int) state()[Ids::COMP], 34);
+    EXPECT_TRUE ((bool) state()[Ids::UDP_CONNECTED]);
+
+    // The road still carries a good report afterwards.
+    fromUnit->sendTo (computerAddress, reportPort, R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})");
+    EXPECT_TRUE (pumpUntil ([this] { return valueOf ("0") == 55.0f && (int) state()[Ids::COMP] == 8; }));
+}
+
+TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItSearchesGoesWithinTheJobLimit)
+{
+    // No unit anywhere: about 1.2 s after construction the first attempt is in the device
+    // link's search, about 3 s after it listens for announcements.
+    for (const auto searchingMs : { 1200, 3000 })
+    {
+        makeProcessor();
+        pumpFor (searchingMs);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        processor.reset();
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+        EXPECT_LT (elapsed, 10000u) << searchingMs;
+    }
+}
+
+TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+
+    processor->connectToDevice (deadAddress);
+    EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
+    EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty());
+    EXPECT_FALSE ((bool) state()[Ids::CONNECTION]);
+
+    // The unit is still the saved one, so the next attempt finds it again.
+    ASSERT_TRUE (waitForConnection());
+
+    processor->rescanDevices();
+    EXPECT_TRUE ((bool) state()[Ids::DEVICE_FINDER_SEARCHING]);
+    EXPECT_FALSE ((bool) state()[Ids::CONNECTION]);
+    EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty());
+    EXPECT_TRUE (pumpUntil ([this] { return connectedToTheUnit() && ! (bool) state()[Ids::DEVICE_FINDER_SEARCHING]; }, patience));
+}
+} // namespace

@@ -1,0 +1,6 @@
+#include "StateHost.h"
+
+StateHost::StateHost()
+    : apvts (*this, nullptr, "ZENTRA", {})
+{
+}
