@@ -121,7 +121,6 @@ ZVXEditor::ZVXEditor (RVL::PluginProcessor& processorToControl, juce::AudioProce
     menuButton->onClick = [this] { showMainMenu(); };
 
     setControlsEnabled (readConnectionFlags().ready());
-    needle2->setVisible (dualMono);
 
     statusStrip1 = std::make_unique<StatusStrip>();
     statusStrip2 = std::make_unique<StatusStrip>();

@@ -229,14 +229,14 @@ TEST_F (MainMenuTest, TypingTheCurrentAddressAgainDoesNothing)
 {
     state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
     PropertyLog writes (state());
 
     ZVXEditorTestAccess::handleManualIpEntered (surface(), unitAddress);
 
     EXPECT_EQ (topAlertWindow(), nullptr);
     EXPECT_TRUE (writes.writes.isEmpty());
-    EXPECT_EQ (surface().presetPanel.get(), panel);
+    EXPECT_TRUE (panel != nullptr && surface().presetPanel.get() == panel.getComponent()) << "the same preset bar";
 }
 
 TEST_F (MainMenuTest, ChoosingTheCurrentUnitDoesNothing)
@@ -245,12 +245,12 @@ TEST_F (MainMenuTest, ChoosingTheCurrentUnitDoesNothing)
     addFoundUnit (unitAddress, "ZX26000001");
     state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
     PropertyLog writes (state());
 
     chooseFromMenu (ZVXEditor::firstDeviceItemId + 1);
 
     EXPECT_TRUE (writes.writes.isEmpty());
-    EXPECT_EQ (surface().presetPanel.get(), panel);
+    EXPECT_TRUE (panel != nullptr && surface().presetPanel.get() == panel.getComponent()) << "the same preset bar";
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
 }

@@ -145,12 +145,12 @@ TEST_F (StatusDisplayTest, ForgettingTheUnitGivesANewPresetBar)
     setReady();
     openEditor();
     auto& editor = surface();
-    const auto* first = editor.presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> first (editor.presetPanel.get());
 
     state().setProperty (Ids::DEVICE_IP, "", nullptr);
 
-    const auto* second = editor.presetPanel.get();
-    EXPECT_NE (second, first);
+    const juce::Component::SafePointer<Gui::PresetPanel> second (editor.presetPanel.get());
+    EXPECT_EQ (first.getComponent(), nullptr) << "the first bar was deleted";
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (80, 0, 1510, 50));
     EXPECT_EQ (editor.getChildren().getLast(), second) << "in front of all others";
     EXPECT_TRUE (second->isVisible());
@@ -158,7 +158,8 @@ TEST_F (StatusDisplayTest, ForgettingTheUnitGivesANewPresetBar)
     EXPECT_FALSE (editor.knobs[0]->isEnabled());
 
     state().setProperty (Ids::CONNECTION, false, nullptr);
-    EXPECT_EQ (editor.presetPanel.get(), second) << "only a change of the address replaces it";
+    EXPECT_TRUE (second != nullptr && editor.presetPanel.get() == second.getComponent())
+        << "only a change of the address replaces it";
 }
 
 TEST_F (StatusDisplayTest, AHeartbeatTimeoutOpensOneConnectionLostWindow)

@@ -24,7 +24,7 @@ TEST_F (UnitChoiceTest, ATypedAddressOfAUnitMakesItTheCurrentOne)
 {
     state().setProperty (Ids::DEVICE_IP, deadAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
     PropertyLog log (state());
 
     ZVXEditorTestAccess::handleManualIpEntered (surface(), unitAddress);
@@ -33,14 +33,14 @@ TEST_F (UnitChoiceTest, ATypedAddressOfAUnitMakesItTheCurrentOne)
     EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), unitAddress);
     EXPECT_EQ (processor.currentDeviceIp, unitAddress);
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
-    EXPECT_NE (surface().presetPanel.get(), panel) << "a new preset bar";
+    EXPECT_EQ (panel.getComponent(), nullptr) << "the preset bar was replaced";
 }
 
 TEST_F (UnitChoiceTest, ATypedAddressWhereNothingAnswersIsReported)
 {
     state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
     PropertyLog log (state());
 
     ZVXEditorTestAccess::handleManualIpEntered (surface(), deadAddress);
@@ -48,7 +48,7 @@ TEST_F (UnitChoiceTest, ATypedAddressWhereNothingAnswersIsReported)
     EXPECT_EQ (log.writes, juce::StringArray ("DEVICE_IP=" + deadAddress, "DEVICE_IP="));
     EXPECT_TRUE (processor.currentDeviceIp.isEmpty());
     expectNoDeviceWindowFor (deadAddress);
-    EXPECT_NE (surface().presetPanel.get(), panel);
+    EXPECT_EQ (panel.getComponent(), nullptr) << "the preset bar was replaced";
 }
 
 TEST_F (UnitChoiceTest, ChoosingAFoundUnitTakesItsSerialFirst)
@@ -57,7 +57,7 @@ TEST_F (UnitChoiceTest, ChoosingAFoundUnitTakesItsSerialFirst)
     addFoundUnit (unitAddress, unitSerial);
     state().setProperty (Ids::DEVICE_IP, deadAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
     PropertyLog log (state());
 
     ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::firstDeviceItemId + 1);
@@ -67,7 +67,7 @@ TEST_F (UnitChoiceTest, ChoosingAFoundUnitTakesItsSerialFirst)
     EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), unitAddress);
     EXPECT_EQ (processor.currentDeviceIp, unitAddress);
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
-    EXPECT_NE (surface().presetPanel.get(), panel);
+    EXPECT_EQ (panel.getComponent(), nullptr) << "the preset bar was replaced";
 }
 
 TEST_F (UnitChoiceTest, ChoosingAFoundUnitThatDoesNotAnswerIsReported)
@@ -76,7 +76,7 @@ TEST_F (UnitChoiceTest, ChoosingAFoundUnitThatDoesNotAnswerIsReported)
     addFoundUnit (deadAddress, "ZX26000009");
     state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
     openEditor();
-    const auto* panel = surface().presetPanel.get();
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
 
     ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::firstDeviceItemId + 1);
 
@@ -84,7 +84,7 @@ TEST_F (UnitChoiceTest, ChoosingAFoundUnitThatDoesNotAnswerIsReported)
     EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty());
     EXPECT_TRUE (processor.currentDeviceIp.isEmpty());
     expectNoDeviceWindowFor (deadAddress);
-    EXPECT_NE (surface().presetPanel.get(), panel);
+    EXPECT_EQ (panel.getComponent(), nullptr) << "the preset bar was replaced";
 }
 
 TEST_F (UnitChoiceTest, RescanForgetsTheUnitAndSearches)

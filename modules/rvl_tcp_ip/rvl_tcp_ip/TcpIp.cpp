@@ -1,6 +1,7 @@
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include "core/StateIdentifiers.h"
+#include "core/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/PosixSockets.h"
 
@@ -105,14 +106,9 @@ void TcpIp::setConnectedIp (const juce::String& ip)
         connectedIp = ip;
     }
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        state.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr);
-        return;
-    }
-
-    // The copy of the tree makes the write land in the tree that is current now.
-    juce::MessageManager::callAsync ([tree = state, ip]() mutable { tree.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr); });
+    // Off the message thread the write is posted with a copy of the tree, so it lands in the
+    // tree that is current now.
+    StateWrite::setProperty (state, Ids::SLAVE_CONNECTED_IP, ip);
 }
 
 int TcpIp::checkConnection()
