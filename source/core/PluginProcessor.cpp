@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/StateIdentifiers.h"
+#include "editor/WrappedZVXEditor.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
@@ -242,7 +243,7 @@ bool PluginProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WrappedZVXEditor (*this);
 }
 
 bool PluginProcessor::hasEditor() const

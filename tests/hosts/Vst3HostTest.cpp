@@ -128,3 +128,15 @@ TEST_F (Vst3HostTest, AudioPassesThroughUnchanged)
 
     instance->releaseResources();
 }
+
+TEST_F (Vst3HostTest, OpensThePanelAtItsDesignSize)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1600);
+    EXPECT_EQ (editor->getHeight(), 487);
+}

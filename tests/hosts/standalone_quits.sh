@@ -6,7 +6,12 @@ program="$1"
 title="$2"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display"; exit 1; }
 
-"$program" >/tmp/zvx-standalone.$$.log 2>&1 &
+# The program keeps its settings, presets and logs in a private home of its own.
+home="$(mktemp -d /tmp/zvx-standalone-home.XXXXXX)"
+trap 'rm -rf "$home"' EXIT
+
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DOCUMENTS_DIR="$home/Documents" \
+    "$program" >/tmp/zvx-standalone.$$.log 2>&1 &
 pid=$!
 
 shown=0

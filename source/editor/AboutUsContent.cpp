@@ -1,0 +1,58 @@
+#include "editor/AboutUsContent.h"
+
+#include <EmbeddedResources.h>
+
+const juce::String AboutUsContent::websiteHost { "ravolt-tonwerke.example" };
+const juce::URL AboutUsContent::website { "https://ravolt-tonwerke.example" };
+
+AboutUsContent::AboutUsContent (const juce::String& serial, const juce::String& version, const juce::String& serialLabel) :
+    versionText ("Version: " + version), serialText (serialLabel + serial)
+{
+    closeButton = std::make_unique<juce::TextButton> ("new button");
+    closeButton->setButtonText ("Close");
+    closeButton->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    closeButton->addListener (this);
+    addAndMakeVisible (*closeButton);
+
+    websiteLink = std::make_unique<juce::HyperlinkButton> (websiteHost, website);
+    websiteLink->setTooltip (websiteHost);
+    websiteLink->setButtonText (websiteHost);
+    websiteLink->setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
+    addAndMakeVisible (*websiteLink);
+
+    // Decoded once for this window; a logo that does not decode stays invalid and is not drawn.
+    logo = juce::ImageFileFormat::loadFrom (EmbeddedResources::logo_png, (size_t) EmbeddedResources::logo_pngSize);
+}
+
+AboutUsContent::~AboutUsContent()
+{
+    closeButton->removeListener (this);
+}
+
+void AboutUsContent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff30514c));
+    g.setColour (juce::Colours::white);
+
+    if (logo.isValid())
+        g.drawImage (logo, 50, 30, 200, 36, 0, 0, logo.getWidth(), logo.getHeight());
+
+    g.setFont (juce::Font (13.0f));
+    g.drawText (versionText, 0, 100, 300, 24, juce::Justification::centred, true);
+    g.drawText (serialText, 0, 175, 300, 24, juce::Justification::centred, true);
+}
+
+void AboutUsContent::resized()
+{
+    closeButton->setBounds (112, 240, 78, 24);
+    websiteLink->setBounds (75, 137, 150, 20);
+}
+
+void AboutUsContent::buttonClicked (juce::Button* button)
+{
+    if (button != closeButton.get())
+        return;
+
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->closeButtonPressed();
+}

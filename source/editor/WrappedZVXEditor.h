@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+#include "editor/ZVXEditor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in's window. It holds the front panel at its design size (1600 x 487, or
+// 1600 x 924 in Dual Mono) and draws it scaled to the window, which keeps the design's
+// aspect ratio at any size. The scale is remembered in the editor settings file, so the
+// next window opens at the same size.
+class WrappedZVXEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
+{
+public:
+    explicit WrappedZVXEditor (RVL::PluginProcessor& processorToControl);
+    ~WrappedZVXEditor() override;
+
+    void resized() override;
+
+    static constexpr int designWidth = 1600;
+    static constexpr int singleHeight = 487;
+    static constexpr int dualMonoHeight = 924;
+
+private:
+    // The editor settings: the all-users file, or the per-user one when that cannot be
+    // written.
+    juce::PropertiesFile* getSettings();
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    // Changes the height to the current design height, keeping the width, once the current
+    // message has been handled.
+    void updateWindowSize();
+
+    int designHeight() const;
+
+    ZVXEditor editor;
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::ApplicationProperties appProperties;
+    bool dualMono = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedZVXEditor)
+};
