@@ -18,6 +18,11 @@ juce_add_binary_data(zvx_resources
     HEADER_NAME EmbeddedResources.h
     SOURCES ${zvx_resource_files})
 
+# Like the rest of the shared code, the data stays inside each plug-in binary.
+set_target_properties(zvx_resources PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN TRUE)
+
 # JUCE regenerates the data only when the list of files changes; make it follow the files.
 add_custom_command(
     OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_zvx_resources/JuceLibraryCode/BinaryData1.cpp"

@@ -435,8 +435,9 @@ TEST_F (ClapHostTest, EditorTakesTheSizesTheHostSettlesOn)
         clap_gui_resize_hints_t hints {};
         ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
 
+        // Whole pixels: the height is the width at the hinted ratio, to within one pixel.
         if (hints.preserve_aspect_ratio)
-            EXPECT_NEAR ((double) width / height, (double) hints.aspect_ratio_width / hints.aspect_ratio_height, 0.01);
+            EXPECT_NEAR ((double) height, (double) width * hints.aspect_ratio_height / hints.aspect_ratio_width, 1.0);
     }
 
     // The host asked for these sizes itself; the plug-in does not ask it back.
