@@ -115,6 +115,8 @@ TEST_F (ControlSurfaceTest, ControlsSitWhereTheTablesPutThem)
     EXPECT_EQ (editor.statusStrip1->getBounds(), Bounds (645, 256, 310, 30));
     EXPECT_EQ (editor.statusStrip2->getBounds(), Bounds (645, 693, 310, 30));
     EXPECT_EQ (editor.settingsWindow->getBounds(), Bounds (100, 100, 400, 300));
+    EXPECT_FALSE (editor.settingsWindow->isVisible());
+    EXPECT_TRUE (editor.settingsWindow->isOnDesktop());
 
     EXPECT_FALSE (editor.vuMeter2->isVisible());
     EXPECT_FALSE (editor.needle2->isVisible());

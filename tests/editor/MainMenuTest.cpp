@@ -5,8 +5,30 @@
 
 #include "support/MessagePump.h"
 
+#include <X11/Xlib.h>
+
 namespace
 {
+// Whether the X server shows a desktop window, asked on a connection of our own: JUCE's own
+// visibility flag can disagree with what the screen shows.
+bool isMappedOnScreen (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    XWindowAttributes attributes {};
+    const auto found = XGetWindowAttributes (display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), &attributes);
+    XCloseDisplay (display);
+    return found != 0 && attributes.map_state == IsViewable;
+}
+
 struct MenuEntry
 {
     int id;
@@ -152,9 +174,13 @@ TEST_F (MainMenuTest, SettingsShowsTheSettingsWindowAndKeepsItWhereItIs)
     openEditor();
     auto& settings = *surface().settingsWindow;
     ASSERT_FALSE (settings.isVisible());
+    ASSERT_TRUE (settings.isOnDesktop());
+    pumpFor (200);
+    EXPECT_FALSE (isMappedOnScreen (settings)) << "waits hidden until the menu shows it";
 
     chooseFromMenu (ZVXEditor::settingsItemId);
     EXPECT_TRUE (settings.isVisible());
+    EXPECT_TRUE (pumpUntil ([&settings] { return isMappedOnScreen (settings); }));
     EXPECT_TRUE (settings.isAlwaysOnTop());
     EXPECT_EQ (settings.getWidth(), 400);
     EXPECT_EQ (settings.getHeight(), 300);
