@@ -157,6 +157,19 @@ void ClapTestHost::destroyPlugin()
         plugin->destroy (std::exchange (plugin, nullptr));
 }
 
+bool ClapTestHost::showEditorIn (unsigned long x11Window)
+{
+    const auto* gui = getExtension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+    if (gui == nullptr || ! gui->create (plugin, CLAP_WINDOW_API_X11, false))
+        return false;
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = x11Window;
+    return gui->set_parent (plugin, &window) && gui->show (plugin);
+}
+
 void ClapTestHost::queueParameterValue (clap_id id, double value)
 {
     clap_event_param_value_t event {};

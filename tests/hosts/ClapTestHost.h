@@ -38,6 +38,9 @@ public:
         return static_cast<const Extension*> (plugin->get_extension (plugin, id));
     }
 
+    // Creates the plug-in's editor, embeds it in the given X11 window and shows it.
+    bool showEditorIn (unsigned long x11Window);
+
     // Parameter values handed to the plug-in with the next flush or process call.
     void queueParameterValue (clap_id id, double value);
 

@@ -78,13 +78,7 @@ TEST_P (ClapWrapperTest, AnEditorThatResizesItselfAsksTheHostToFollow)
 
     const auto* gui = host.getExtension<clap_plugin_gui_t> (CLAP_EXT_GUI);
     const auto* plugin = host.getPlugin();
-    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
-
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent.getWindow();
-    ASSERT_TRUE (gui->set_parent (plugin, &window));
-    ASSERT_TRUE (gui->show (plugin));
+    ASSERT_TRUE (host.showEditorIn (parent.getWindow()));
 
     uint32_t width = 0, height = 0;
     ASSERT_TRUE (gui->get_size (plugin, &width, &height));
