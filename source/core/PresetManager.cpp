@@ -1,14 +1,18 @@
 #include "core/PresetManager.h"
 
 #include "core/StateIdentifiers.h"
+#include "platform/BoundedXml.h"
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
+
+#include <cmath>
 
 namespace Service
 {
 namespace
 {
 // A preset is a few kilobytes; anything far larger is not one of ours and is not parsed.
-constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+constexpr size_t maxPresetFileBytes = 1024 * 1024;
 
 juce::File presetFolderFor (const juce::String& companyFolderName, const juce::String& productFolderName)
 {
@@ -50,6 +54,27 @@ bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTre
 
     auto* parameter = parameterState.getParameter (child["id"].toString());
     return parameter != nullptr && ! parameter->isAutomatable();
+}
+
+// A value that is no finite number counts as missing: the parameter state then gives the
+// parameter its default, as for a preset without that parameter.
+void removeValuesThatAreNoNumbers (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child["value"]))
+            child.removeProperty ("value", nullptr);
+}
+
+// The preset file's document element, when the file is a regular one within the size limit
+// and holds well-formed XML within the parser's bounds.
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+{
+    const auto bytes = RegularFile::read (file.getFullPathName().toStdString(), maxPresetFileBytes);
+
+    if (! bytes.has_value())
+        return {};
+
+    return BoundedXml::parse (bytes->data(), bytes->size());
 }
 
 void removeExcludedChildren (juce::ValueTree& tree)
@@ -184,12 +209,12 @@ void PresetManager::loadPreset (const juce::String& name)
 
     const auto file = getPresetFile (name);
 
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+    if (file == juce::File())
         return;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = readPresetFile (file);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     // The parameter state writes parameter values into its tree on a timer; its copy is
@@ -206,6 +231,7 @@ void PresetManager::loadPreset (const juce::String& name)
             loaded.removeProperty (property, nullptr);
     }
 
+    removeValuesThatAreNoNumbers (loaded);
     removeExcludedChildren (loaded);
     removeManualOverrides (loaded);
     copyUnautomatableParameters (loaded, running, parameters);
@@ -241,9 +267,10 @@ juce::StringArray PresetManager::getAllPresets() const
                                                     juce::File::FollowSymlinks::noCycles);
 
     for (const auto& file : files)
-        names.add (file.getRelativePathFrom (presetFolder)
-                       .replaceCharacter ('\\', '/')
-                       .dropLastCharacters (presetExtension.length() + 1));
+        if (RegularFile::exists (file.getFullPathName().toStdString()))
+            names.add (file.getRelativePathFrom (presetFolder)
+                           .replaceCharacter ('\\', '/')
+                           .dropLastCharacters (presetExtension.length() + 1));
 
     names.sortNatural();
     return names;

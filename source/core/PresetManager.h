@@ -23,11 +23,12 @@ public:
     // An empty or refused name does nothing; a failed write leaves any earlier file intact.
     void savePreset (const juce::String& name);
 
-    // Replaces the state by the preset. A refused name, a missing or unreadable file, or a
-    // document of another kind changes nothing.
+    // Replaces the state by the preset. A refused name, a missing or unreadable file, anything
+    // but a regular file, or a document of another kind changes nothing.
     void loadPreset (const juce::String& name);
 
-    // The names of all presets below the preset folder, in natural order.
+    // The names of all presets below the preset folder that are regular files, in natural
+    // order.
     juce::StringArray getAllPresets() const;
 
     // The preset's file, or an empty juce::File for a name that would leave the preset folder.

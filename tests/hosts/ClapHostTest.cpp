@@ -1,4 +1,5 @@
 #include "ClapTestHost.h"
+#include "HostileStates.h"
 #include "X11ParentWindow.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,22 @@ TEST_F (ClapHostTest, BrokenStateStreamsAreRefused)
     EXPECT_FALSE (state->load (host.getPlugin(), &failingStream));
 
     EXPECT_NEAR (valueOf (0), 10.0, precision);
+}
+
+TEST_F (ClapHostTest, HostileStatesAreReadSafely)
+{
+    const auto* state = host.getExtension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    host.queueParameterValue (0, 10.0);
+    host.flushParameters();
+
+    for (const auto& hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        ByteReader reader { hostile.blob };
+        const auto input = reader.stream();
+        state->load (host.getPlugin(), &input);
+        EXPECT_NEAR (valueOf (0), hostile.taken ? 100.0 : 10.0, precision);
+    }
 }
 
 TEST_F (ClapHostTest, AudioPassesThroughUnchanged)

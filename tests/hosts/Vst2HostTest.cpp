@@ -1,3 +1,4 @@
+#include "HostileStates.h"
 #include "X11ParentWindow.h"
 
 #include <dlfcn.h>
@@ -188,6 +189,18 @@ TEST_F (Vst2HostTest, StateSavedByTheHostIsRestored)
     EXPECT_EQ (other->getParameter (other, 15), 1.0f);
     EXPECT_EQ (other->getParameter (other, 19), 1.0f);
     EXPECT_EQ (other->getParameter (other, 1), 0.0f);
+}
+
+TEST_F (Vst2HostTest, HostileStatesAreReadSafely)
+{
+    effect->setParameter (effect, 0, 0.25f); // Attack
+
+    for (auto hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        dispatch (effect, vst2::effSetChunk, 0, (vst2::VstIntPtr) hostile.blob.size(), hostile.blob.data());
+        EXPECT_NEAR (effect->getParameter (effect, 0), hostile.taken ? 100.0f / 255.0f : 0.25f, 1.0e-4f);
+    }
 }
 
 TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HostileStates.h"
+
 namespace
 {
 // Loads the built VST3 bundle through JUCE's VST3 hosting, as a DAW would.
@@ -104,6 +106,29 @@ TEST_F (Vst3HostTest, StateSavedByTheHostIsRestored)
 
     EXPECT_NEAR (target->getParameters()[0]->getValue(), 0.5f, 1.0e-4f);
     EXPECT_NEAR (target->getParameters()[19]->getValue(), 1.0f, 1.0e-4f);
+}
+
+// The plug-in's own state travels as the component state inside the host's document.
+TEST_F (Vst3HostTest, HostileStatesAreReadSafely)
+{
+    auto target = createInstance();
+    ASSERT_NE (target, nullptr);
+    auto* attack = target->getParameters()[0];
+    attack->setValueNotifyingHost (0.25f);
+
+    for (const auto& hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")
+            ->addTextElement (juce::MemoryBlock (hostile.blob.data(), hostile.blob.size()).toBase64Encoding());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (hostState, state);
+
+        target->setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_NEAR (attack->getValue(), hostile.taken ? 100.0f / 255.0f : 0.25f, 1.0e-4f);
+    }
 }
 
 TEST_F (Vst3HostTest, AudioPassesThroughUnchanged)
