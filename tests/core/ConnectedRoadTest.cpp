@@ -359,10 +359,17 @@ TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBr
         R"({"knobs":[[1,0,0]]], "comp":[]})",
         std::string ("{\"knobs\":[[1,0\0,0,0,0]], \"comp\":[1,2]}", 34),
         randomBytesWithMarker(),
+        // Nesting behind a quote in single quotes, and numbers too long for 64 bits.
+        R"({"knobs":[[100,0,0,0,0]], "comp":'"',"x":)" + std::string (60000, '['),
+        R"({"knobs":[[18446744073709551717,0,0,0,0]], "comp":[18446744073709551623,18446744073709551623]})",
     };
 
+    // One at a time, so that each reaches the decoder rather than being overtaken by the next.
     for (const auto& payload : hostile)
+    {
         ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
+        pumpFor (100);
+    }
 
     pumpFor (1000);
     EXPECT_EQ (valueOf ("0"), 100.0f);
