@@ -1,9 +1,9 @@
 #include "core/PresetManager.h"
 
-#include "core/StateIdentifiers.h"
 #include "platform/BoundedXml.h"
 #include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
+#include "state/StateIdentifiers.h"
 
 #include <cmath>
 
