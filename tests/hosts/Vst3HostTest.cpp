@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HostileStates.h"
+#include "HostileInputs.h"
 
 namespace
 {

@@ -15,3 +15,7 @@ struct HostileState
 };
 
 std::vector<HostileState> hostileStates();
+
+// Report datagrams built to break the report parser; each also names Attack as 100 or
+// nothing at all.
+std::vector<std::string> hostileReports();

@@ -1,4 +1,4 @@
-#include "HostileStates.h"
+#include "HostileInputs.h"
 
 #include <cstdint>
 
@@ -35,5 +35,13 @@ std::vector<HostileState> hostileStates()
         { "invalid UTF-8 at the end", binaryXml ("<ZENTRA>" + attack100 + "\xff"), false },
         { "a root element in other letter case", binaryXml ("<zentra>" + attack100 + "</zentra>"), false },
         { "a processing instruction followed by text", binaryXml ("<ZENTRA><?x?>a" + attack100 + "</ZENTRA>"), true },
+    };
+}
+
+std::vector<std::string> hostileReports()
+{
+    return {
+        R"({"knobs":[[100,0,0,0,0]], "comp":'"',"x":)" + std::string (60000, '['),
+        R"({"knobs":[[18446744073709551717,0,0,0,0]], "comp":[1,2]})",
     };
 }
