@@ -207,12 +207,7 @@ void PresetManager::loadPreset (const juce::String& name)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto file = getPresetFile (name);
-
-    if (file == juce::File())
-        return;
-
-    const auto xml = readPresetFile (file);
+    const auto xml = readPresetFile (getPresetFile (name));
 
     if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
