@@ -68,6 +68,9 @@ protected:
         ASSERT_NE (pluginMain, nullptr);
         effect = create();
         ASSERT_NE (effect, nullptr);
+
+        // The plug-in may already be reporting changes from its own thread.
+        const std::lock_guard<std::mutex> lock (automationLock);
         automatedParameters.clear();
     }
 
