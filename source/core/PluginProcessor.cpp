@@ -880,7 +880,7 @@ PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
 }
 
 // Listens on the announcement port for a short while; every distinct sender that tells its
-// serial is a candidate, in the order of its first datagram.
+// serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
 PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 {
     juce::StringArray senders;
@@ -904,7 +904,8 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
             if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
                 continue;
 
-            senders.addIfNotAlreadyThere (juce::String (sender));
+            if (senders.size() < maxAnnouncers)
+                senders.addIfNotAlreadyThere (juce::String (sender));
         }
     }
 
@@ -912,6 +913,9 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 
     for (const auto& sender : senders)
     {
+        if (shuttingDown)
+            break;
+
         const auto serial = deviceFinder->GetSerialFromDevice (sender);
 
         if (serial.isNotEmpty() && serial != "Error")

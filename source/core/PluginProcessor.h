@@ -75,6 +75,9 @@ public:
     static constexpr int announcementPort = 50001;
     static constexpr int announcementListenMs = 1500;
     static constexpr int announcementWaitMs = 200;
+    // Each announcer heard costs a serial query, so only the first few distinct senders are
+    // taken; a studio has a handful of units.
+    static constexpr int maxAnnouncers = 16;
     static constexpr int reconnectIntervalMs = 5000;
     static constexpr int sweepIntervalMs = 15000;
     static constexpr int sweepJitterMs = 5000;

@@ -5,6 +5,7 @@
 #include "state/StateIdentifiers.h"
 
 #include "support/DatagramSender.h"
+#include "support/FixedPageServer.h"
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"
 #include "support/VirtualLan.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -272,6 +275,34 @@ TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
                                 return connectedToTheUnit();
                             },
                             patience));
+}
+
+// A crowd of announcers, here from loopback addresses of the computer itself, costs only a
+// bounded number of serial queries.
+TEST_F (ConnectedRoadTest, AnnouncementsFromACrowdAreAskedForTheirSerialUpToALimit)
+{
+    FixedPageServer pages ("0.0.0.0", httpPort, {});
+    ASSERT_TRUE (pages.ok());
+    std::vector<std::unique_ptr<DatagramSender>> crowd;
+
+    for (int i = 0; i < 3 * RVL::PluginProcessor::maxAnnouncers; ++i)
+        crowd.push_back (std::make_unique<DatagramSender> ("127.0.1." + std::to_string (i + 1)));
+
+    makeProcessor();
+
+    // The crowd announces itself until the queries begin, then falls silent, so that later
+    // attempts hear nobody.
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                for (const auto& sender : crowd)
+                                    sender->sendTo ("127.0.0.1", RVL::PluginProcessor::announcementPort, "hello");
+
+                                return pages.requests() > 0;
+                            },
+                            patience));
+    pumpFor (3000);
+
+    EXPECT_EQ (pages.requests(), RVL::PluginProcessor::maxAnnouncers);
 }
 
 TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
