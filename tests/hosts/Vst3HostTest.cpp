@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "HostileInputs.h"
+#include "UnitOnALan.h"
+#include "support/MessagePump.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -129,6 +133,51 @@ TEST_F (Vst3HostTest, HostileStatesAreReadSafely)
 
         EXPECT_NEAR (attack->getValue(), hostile.taken ? 100.0f / 255.0f : 0.25f, 1.0e-4f);
     }
+}
+
+namespace
+{
+// The plug-in on a private network with a simulated unit, made before the module is loaded.
+class Vst3HostOnALanTest : public Vst3HostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (UnitOnALan::httpPort).toRawUTF8(), 1);
+        Vst3HostTest::SetUp();
+        instance = createInstance();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        ASSERT_NE (instance, nullptr);
+    }
+
+    float attack() const { return instance->getParameters()[0]->getValue() * 255.0f; }
+
+    bool attackBecomes (float value, int limitMs)
+    {
+        return pumpUntil ([this, value] { return std::abs (attack() - value) < 0.01f; }, limitMs);
+    }
+
+    UnitOnALan lan;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (Vst3HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        pumpFor (300);
+        EXPECT_NEAR (attack(), 100.0f, 0.01f);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (attackBecomes (55.0f, 30000)) << attack();
 }
 
 TEST_F (Vst3HostTest, AudioPassesThroughUnchanged)
