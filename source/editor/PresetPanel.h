@@ -35,12 +35,19 @@ public:
 
     void resized() override;
 
+    // Saves the current state under the name that the file chosen in the save dialog gives,
+    // and reads the list again. A refused name or a failed write is told through showMessage.
+    void saveAs (const juce::File& chosen);
+
     // The name under which a file chosen in the save dialog is stored: its path below the
     // preset folder with "/" between the levels and without its extension. A file directly
     // in the preset folder, or outside it, gives its bare name.
     juce::String presetNameFromFile (const juce::File& file) const;
 
     static constexpr int openFolderItemId = 1000000;
+
+    // Shows the user a message (title, text); the editor points it at its message window.
+    std::function<void (const juce::String&, const juce::String&)> showMessage;
 
 private:
     void buttonClicked (juce::Button* button) override;
