@@ -1,7 +1,7 @@
 #include "core/PresetManager.h"
 
-#include "core/StateIdentifiers.h"
 #include "platform/RealPath.h"
+#include "state/StateIdentifiers.h"
 #include "platform/UserFolders.h"
 
 namespace Service
