@@ -1,8 +1,8 @@
 #include "core/PresetManager.h"
 
 #include "platform/RealPath.h"
-#include "state/StateIdentifiers.h"
 #include "platform/UserFolders.h"
+#include "state/StateIdentifiers.h"
 
 namespace Service
 {
@@ -92,7 +92,10 @@ juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& fil
     const auto temporaryName = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
     const juce::TemporaryFile temporary (file, file.getSiblingFile (temporaryName));
     const auto failed = [] (const juce::String& reason)
-    { return juce::Result::fail ("The preset file could not be written" + (reason.isEmpty() ? juce::String() : ": " + reason) + "."); };
+    {
+        const auto why = reason.isEmpty() ? juce::String() : ": " + reason;
+        return juce::Result::fail ("The preset file could not be written" + why + ".");
+    };
 
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -202,7 +205,7 @@ juce::Result PresetManager::savePreset (const juce::String& name)
     const auto xml = preset.createXml();
 
     if (xml == nullptr)
-        return juce::Result::fail ("The preset could not be put into words.");
+        return juce::Result::fail ("The preset file could not be written.");
 
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return juce::Result::fail ("The preset's folder could not be made: " + folder.getErrorMessage());
@@ -311,7 +314,7 @@ juce::String PresetManager::whyNameIsRefused (const juce::String& name) const
     const auto file = presetFolder.getChildFile (name + "." + presetExtension);
 
     if (! RealPath::isInside (file.getFullPathName().toStdString(), presetFolder.getFullPathName().toStdString()))
-        return "The preset would lie outside the presets folder: a folder on its way links elsewhere.";
+        return "The preset would lie outside the presets folder: a link on its way leads elsewhere.";
 
     return {};
 }

@@ -35,11 +35,6 @@ public:
     // The preset's file, or an empty juce::File for a refused name (see whyNameIsRefused).
     juce::File getPresetFile (const juce::String& name) const;
 
-    // Why the name cannot be a preset, in words for the user, or an empty text when it can:
-    // it must lie inside the preset folder, also once links on the way are resolved, and fit
-    // the file system's limits.
-    juce::String whyNameIsRefused (const juce::String& name) const;
-
     static const juce::Array<juce::Identifier>& getExcludedProperties();
     static const juce::Array<juce::Identifier>& getExcludedChildTypes();
 
@@ -61,6 +56,11 @@ private:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     juce::ValueTree takeFoundUnits();
+
+    // Why the name cannot be a preset, in words for the user, or an empty text when it can:
+    // it must lie inside the preset folder, also once links on the way are resolved, and fit
+    // the file system's limits.
+    juce::String whyNameIsRefused (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& parameters;
     const juce::Identifier presetNameProperty { "presetName" };

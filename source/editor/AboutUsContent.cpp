@@ -58,10 +58,12 @@ void AboutUsContent::paint (juce::Graphics& g)
 void AboutUsContent::resized()
 {
     closeButton->setBounds (112, 240, 78, 24);
+
     // The link is as wide as its text, centred on its place, so the host name shows whole.
-    websiteLink->setBounds (75, 137, 150, 20);
+    const juce::Rectangle<int> linkArea (75, 137, 150, 20);
+    websiteLink->setBounds (linkArea);
     websiteLink->changeWidthToFitText();
-    websiteLink->setCentrePosition (juce::Rectangle<int> (75, 137, 150, 20).getCentre());
+    websiteLink->setCentrePosition (linkArea.getCentre());
 }
 
 void AboutUsContent::buttonClicked (juce::Button* button)

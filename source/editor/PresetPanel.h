@@ -35,10 +35,6 @@ public:
 
     void resized() override;
 
-    // Saves the current state under the name that the file chosen in the save dialog gives,
-    // and reads the list again. A refused name or a failed write is told through showMessage.
-    void saveAs (const juce::File& chosen);
-
     // The name under which a file chosen in the save dialog is stored: its path below the
     // preset folder with "/" between the levels and without its extension. A file directly
     // in the preset folder, or outside it, gives its bare name.
@@ -54,6 +50,10 @@ private:
     void comboBoxChanged (juce::ComboBox* comboBox) override;
 
     void savePresetThroughDialog();
+
+    // Saves the current state under the name that the file chosen in the save dialog gives,
+    // and reads the list again. A refused name or a failed write is told through showMessage.
+    void saveAs (const juce::File& chosen);
     void stepPreset (int direction);
     void deleteCurrentPreset();
 

@@ -233,6 +233,7 @@ TEST_F (MessageWindowsTest, ARefusedPresetNameIsExplainedInTheMessageWindow)
     auto& presets = *processor.presetManager;
 
     const std::pair<juce::String, juce::String> cases[] = {
+        { "~Mix.fxb", "A preset name cannot begin with \"~\"." },
         { juce::String::repeatedString ("n", 252) + ".fxb",
           "The preset name is too long: a file or folder name can hold at most 255 bytes, with \".fxb\"." },
         { "Live\\Mix.fxb", "A preset name cannot contain \"\\\"." },
