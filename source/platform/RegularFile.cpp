@@ -6,17 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool RegularFile::exists (const std::string& path)
-{
-    struct stat info {};
-    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 std::optional<std::string> RegularFile::read (const std::string& path, size_t maxBytes)
 {
     // Asked before opening, so that no device is opened at all; asked again of the open
     // descriptor, which is what is read, in case the name was changed in between.
-    if (! exists (path))
+    struct stat info {};
+
+    if (::stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
         return std::nullopt;
 
     const int descriptor = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -24,7 +20,6 @@ std::optional<std::string> RegularFile::read (const std::string& path, size_t ma
     if (descriptor < 0)
         return std::nullopt;
 
-    struct stat info {};
     std::optional<std::string> content;
 
     if (::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode))

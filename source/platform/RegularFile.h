@@ -10,9 +10,6 @@
 class RegularFile
 {
 public:
-    // True when the path (with its links followed) names a regular file.
-    static bool exists (const std::string& path);
-
     // The whole content of the regular file at the path, read through a descriptor that
     // cannot block and checked to be a regular file once open; nothing when the path names
     // anything else, cannot be read, or holds more than maxBytes, whatever its size claims.
