@@ -3,6 +3,7 @@
 #include "core/ParameterLayout.h"
 #include "core/StateIdentifiers.h"
 #include "editor/WrappedZVXEditor.h"
+#include "logging/EventLog.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
@@ -102,13 +103,22 @@ PluginProcessor::~PluginProcessor()
 
     stopTimer();
 
-    if (broadcast != nullptr)
-        broadcast->abortRequested = true;
+    // Every network wait of the jobs ends now, and every later one fails at once, so the
+    // jobs run to their ends within moments.
+    tcpIp->cancelAll();
+    broadcast->cancelAll();
 
-    // The device objects must outlive every job that uses them. The jobs' network waits are
-    // all bounded, so a job still running after ten seconds is waited for to its end.
-    if (! threadPool.removeAllJobs (true, 10000))
-        threadPool.removeAllJobs (true, -1);
+    // The device objects must outlive every job that uses them. Should a job still run at
+    // the limit, the host is not held any longer: the pool and the device objects are left
+    // to it rather than deleted under it.
+    if (! threadPool->removeAllJobs (true, jobStopLimitMs))
+    {
+        logMessage (140, "Pool jobs still running at teardown", __FILE__, __LINE__, deviceName.toStdString());
+        threadPool.release();
+        tcpIp.release();
+        broadcast.release();
+        deviceFinder.release();
+    }
 
     udpReceiver.reset();
     apvts.state.removeListener (this);
@@ -764,7 +774,7 @@ void PluginProcessor::kickReconnect()
     if (shuttingDown || reconnectInFlight.exchange (true))
         return;
 
-    threadPool.addJob ([this] { attemptReconnect(); });
+    threadPool->addJob ([this] { attemptReconnect(); });
 }
 
 // Queues an attempt even while one runs; only rescanDevices does this.
@@ -779,7 +789,7 @@ void PluginProcessor::runDiscoverySweep()
     if (shuttingDown || sweepInFlight.exchange (true))
         return;
 
-    threadPool.addJob ([this]
+    threadPool->addJob ([this]
                        {
                            if (broadcast != nullptr)
                                broadcast->broadcastToAllInterfaces();
@@ -910,7 +920,9 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
             if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
                 continue;
 
-            senders.addIfNotAlreadyThere (juce::String (sender));
+            // A network full of announcers must not hold the attempt for ever.
+            if (senders.size() < maxAnnouncers)
+                senders.addIfNotAlreadyThere (juce::String (sender));
         }
     }
 
@@ -918,6 +930,9 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 
     for (const auto& sender : senders)
     {
+        if (shuttingDown)
+            break;
+
         const auto serial = deviceFinder->GetSerialFromDevice (sender);
 
         if (serial.isNotEmpty() && serial != "Error")

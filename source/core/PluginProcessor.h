@@ -79,6 +79,13 @@ public:
     static constexpr int sweepIntervalMs = 15000;
     static constexpr int sweepJitterMs = 5000;
 
+    // Teardown waits this long at most for the pool's jobs; every wait of theirs is woken
+    // when it begins, so they end long before.
+    static constexpr int jobStopLimitMs = 10000;
+
+    // A reconnect attempt asks at most this many announcing senders for their serials.
+    static constexpr int maxAnnouncers = 16;
+
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
 
@@ -139,7 +146,7 @@ private:
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
-    juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<juce::ThreadPool> threadPool = std::make_unique<juce::ThreadPool> (3);
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
     std::unique_ptr<Broadcast> broadcast;
