@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/StateIdentifiers.h"
-#include "core/StateSnapshot.h"
 #include "platform/OpenSockets.h"
+#include "state/StateIdentifiers.h"
+#include "state/StateSnapshot.h"
 
 #include <juce_events/juce_events.h>
 
