@@ -121,7 +121,12 @@ void TcpIp::setConnectedIp (const juce::String& ip)
 
 int TcpIp::checkConnection()
 {
-    return PosixSockets::probeConnect (getConnectedIp().toStdString(), port & 0xffff, probeTimeoutMs, openSockets);
+    return checkConnectionTo (getConnectedIp());
+}
+
+int TcpIp::checkConnectionTo (const juce::String& ip)
+{
+    return PosixSockets::probeConnect (ip.toStdString(), port & 0xffff, probeTimeoutMs, openSockets);
 }
 
 void TcpIp::cancelAll()

@@ -36,6 +36,9 @@ public:
     // not, -1 / -2 when the socket could not be set up.
     int checkConnection();
 
+    // The same probe to the given address, leaving the target as it is.
+    int checkConnectionTo (const juce::String& ip);
+
     // Ends every request and probe that is waiting on the network at once, and makes every
     // later one fail at once; for the owner's teardown, from any thread. It cannot be undone.
     void cancelAll();
