@@ -432,6 +432,26 @@ TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItSearchesGoesWithinTheJobLimit
     }
 }
 
+TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItProbesAVanishedUnitGoesPromptly)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (waitForSweepEnd());
+
+    unit->setFault (SimUnit::Fault::silentConnect, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+
+    // The silence has been noticed: the probe's unanswered connection attempts have begun.
+    ASSERT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::UDP_CONNECTED]; }, patience));
+    pumpFor (500);
+    ASSERT_TRUE ((bool) state()[Ids::CONNECTION]);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 4000u) << "below one 5 s connection attempt";
+}
+
 TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
 {
     startUnit();
