@@ -108,9 +108,9 @@ PluginProcessor::~PluginProcessor()
     tcpIp->cancelAll();
     broadcast->cancelAll();
 
-    // The device objects must outlive every job that uses them. Should a job still run at
-    // the limit, the host is not held any longer: the pool and the device objects are left
-    // to it rather than deleted under it.
+    // The device objects must outlive every job that uses them. A job can still run at the
+    // limit only if the system ignored the shut sockets; the host is not held any longer
+    // then: the pool and the device objects are left to that job rather than deleted under it.
     if (! threadPool->removeAllJobs (true, jobStopLimitMs))
     {
         logMessage (140, "Pool jobs still running at teardown", __FILE__, __LINE__, deviceName.toStdString());
