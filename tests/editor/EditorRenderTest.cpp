@@ -111,6 +111,8 @@ TEST_F (EditorRenderTest, AtScales)
     {
         setUpPanel (dualMono);
         openEditor();
+        state().setProperty (Ids::COMP, 0, nullptr); // so that the report below is news
+        state().setProperty ("COMP_R", 0, nullptr);
         reportMeters();
 
         for (const auto scale : { 0.5f, 0.75f, 1.0f })
