@@ -2,12 +2,13 @@
 // the desktop beside a simulated unit that sends no reports, against an empty JUCE window of
 // the same size in the same run. The figures are CPU time as a share of one core: of the
 // message thread, which paints, and of the whole process, whose device-link threads also
-// wake now and then; each case is measured twice, in turns. Run inside scripts/netns-run under an X server, e.g.
+// wake now and then; each case is measured three times, in turns. Run inside scripts/netns-run under an X server, e.g.
 //   scripts/netns-run xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/zvx_idle_window_bench
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "support/MessagePump.h"
+#include "support/PrivateHome.h"
 
 #include "SimulatedUnit.h"
 
@@ -23,7 +24,7 @@
 namespace
 {
 constexpr int settleMs = 1500;
-constexpr int measureMs = 10000;
+constexpr int measureMs = 20000;
 
 double cpuSeconds()
 {
@@ -76,13 +77,10 @@ struct EmptyWindow : juce::Component
 int main()
 {
     // The editor's settings and the device link's log files go to a private folder.
-    char homeTemplate[] = "/tmp/zvx-bench-home-XXXXXX";
+    const PrivateHome home;
 
-    if (mkdtemp (homeTemplate) == nullptr)
+    if (! home.isReady())
         return 2;
-
-    setenv ("XDG_DATA_HOME", homeTemplate, 1);
-    setenv ("XDG_CONFIG_HOME", homeTemplate, 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -114,7 +112,7 @@ int main()
     empty.setSize (1600, 487);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 
-    for (int round = 1; round <= 2; ++round)
+    for (int round = 1; round <= 3; ++round)
     {
         const auto baseline = idleUsage (empty);
         std::printf ("  %-34s %6.2f %%  / %6.2f %%\n", "empty JUCE window 1600 x 487", baseline.messageThread, baseline.process);
@@ -130,6 +128,5 @@ int main()
     }
 
     editor.reset();
-    juce::File (homeTemplate).deleteRecursively();
     return 0;
 }
