@@ -56,7 +56,7 @@ void LookAndFeelSlider::drawRotarySlider (juce::Graphics& g, int /*x*/, int /*y*
 
     if (found == reducedFrames.end())
     {
-        if (reducedFrames.size() >= (size_t) numFrames * 2)
+        if (reducedFrames.size() >= (size_t)numFrames * 2)
             reducedFrames.clear();
 
         const juce::Rectangle<int> source (0, frame * frameHeight, frameWidth, frameHeight);

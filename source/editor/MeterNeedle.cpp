@@ -26,12 +26,12 @@ void MeterNeedle::timerCallback()
 // The pivot lies below the component, so only the upper part of the needle shows.
 juce::Point<float> MeterNeedle::pivot() const
 {
-    return { (float) getWidth() * 0.5f, (float) getHeight() * 1.3f };
+    return { (float)getWidth() * 0.5f, (float)getHeight() * 1.3f };
 }
 
 juce::Point<float> MeterNeedle::tip (float angle) const
 {
-    const auto length = (float) getHeight() * 1.13f;
+    const auto length = (float)getHeight() * 1.13f;
     return pivot() + juce::Point<float> (std::sin (angle) * length, -std::cos (angle) * length);
 }
 

@@ -14,18 +14,19 @@ struct Tap
 
 std::vector<Tap> tapsFor (int sourceLength, int length)
 {
-    const auto ratio = (double) sourceLength / (double) length;
-    std::vector<Tap> taps ((size_t) length);
+    const auto ratio = (double)sourceLength / (double)length;
+    std::vector<Tap> taps ((size_t)length);
 
     for (int i = 0; i < length; ++i)
     {
-        const auto start = (double) i * ratio;
-        const auto end = juce::jmin ((double) (i + 1) * ratio, (double) sourceLength);
-        auto& tap = taps[(size_t) i];
-        tap.first = (int) std::floor (start);
+        const auto start = (double)i * ratio;
+        const auto end = juce::jmin ((double)(i + 1) * ratio, (double)sourceLength);
+        auto& tap = taps[(size_t)i];
+        tap.first = (int)std::floor (start);
 
-        for (auto s = tap.first; (double) s < end; ++s)
-            tap.weights.push_back ((float) ((juce::jmin (end, (double) s + 1.0) - juce::jmax (start, (double) s)) / ratio));
+        for (auto s = tap.first; (double)s < end; ++s)
+            tap.weights.push_back (
+                (float)((juce::jmin (end, (double)s + 1.0) - juce::jmax (start, (double)s)) / ratio));
     }
 
     return taps;
@@ -82,24 +83,24 @@ juce::Image ResampledImage::reduce (const juce::Image& source, juce::Rectangle<i
 
     auto argb = source.convertedToFormat (juce::Image::ARGB);
     const juce::Image::BitmapData in (argb, sourceArea.getX(), sourceArea.getY(), sourceArea.getWidth(),
-                                      sourceArea.getHeight(), juce::Image::BitmapData::readOnly);
+        sourceArea.getHeight(), juce::Image::BitmapData::readOnly);
 
     const auto columns = tapsFor (sourceArea.getWidth(), width);
     const auto rows = tapsFor (sourceArea.getHeight(), height);
-    std::vector<float> across ((size_t) (sourceArea.getHeight() * width * 4));
+    std::vector<float> across ((size_t)(sourceArea.getHeight() * width * 4));
 
     for (int y = 0; y < sourceArea.getHeight(); ++y)
         for (int x = 0; x < width; ++x)
         {
-            const auto& tap = columns[(size_t) x];
-            auto* sum = &across[(size_t) ((y * width + x) * 4)];
+            const auto& tap = columns[(size_t)x];
+            auto* sum = &across[(size_t)((y * width + x) * 4)];
 
             for (size_t k = 0; k < tap.weights.size(); ++k)
             {
-                const auto* pixel = in.getPixelPointer (tap.first + (int) k, y);
+                const auto* pixel = in.getPixelPointer (tap.first + (int)k, y);
 
                 for (int c = 0; c < 4; ++c)
-                    sum[c] += tap.weights[k] * (float) pixel[c];
+                    sum[c] += tap.weights[k] * (float)pixel[c];
             }
         }
 
@@ -108,7 +109,7 @@ juce::Image ResampledImage::reduce (const juce::Image& source, juce::Rectangle<i
 
     for (int y = 0; y < height; ++y)
     {
-        const auto& tap = rows[(size_t) y];
+        const auto& tap = rows[(size_t)y];
 
         for (int x = 0; x < width; ++x)
         {
@@ -116,7 +117,7 @@ juce::Image ResampledImage::reduce (const juce::Image& source, juce::Rectangle<i
 
             for (size_t k = 0; k < tap.weights.size(); ++k)
             {
-                const auto* row = &across[(size_t) (((tap.first + (int) k) * width + x) * 4)];
+                const auto* row = &across[(size_t)(((tap.first + (int)k) * width + x) * 4)];
 
                 for (int c = 0; c < 4; ++c)
                     sum[c] += tap.weights[k] * row[c];
@@ -125,7 +126,7 @@ juce::Image ResampledImage::reduce (const juce::Image& source, juce::Rectangle<i
             auto* pixel = out.getPixelPointer (x, y);
 
             for (int c = 0; c < 4; ++c)
-                pixel[c] = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sum[c]));
+                pixel[c] = (juce::uint8)juce::jlimit (0, 255, juce::roundToInt (sum[c]));
         }
     }
 

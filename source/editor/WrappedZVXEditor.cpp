@@ -13,9 +13,8 @@ const juce::String scaleFactorKey { "scaleFactor" };
 constexpr float inverseDesignWidth = 0.000625f;
 
 // Below half the design size the panel's captions and scale numbers are no longer
-// legible; neither the settings file nor a drag makes the window smaller than that.
-constexpr double minimumScale = 0.5;
-constexpr double maximumScale = 4.0;
+// legible; neither the settings file nor a drag makes the window smaller than that, and a
+// hand-edited file cannot make it grow without bound.
 constexpr int minimumWidth = 800;
 constexpr int maximumWidth = 6400;
 
@@ -95,7 +94,7 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
     if (auto* settings = getSettings())
         scale = settings->getDoubleValue (scaleFactorKey, 1.0);
 
-    scale = std::isfinite (scale) ? juce::jlimit (minimumScale, maximumScale, scale) : 1.0;
+    scale = std::isfinite (scale) ? juce::jlimit ((double) minimumWidth / designWidth, (double) maximumWidth / designWidth, scale) : 1.0;
 
     setResizable (true, true);
     const auto width = fittedWidth (widthForScale (scale));

@@ -170,7 +170,7 @@ TEST (VUMeterComponentTest, AFaceShownSmallAveragesItsPicture)
 
                 for (int k = 0; k < 3; ++k)
                 {
-                    const auto error = std::abs (got[k] - juce::roundToInt (sum[k] / (double) (factor * factor)));
+                    const auto error = std::abs (got[k] - juce::roundToInt (sum[k] / (double)(factor * factor)));
                     totalError += error;
                     worst = juce::jmax (worst, error);
                 }

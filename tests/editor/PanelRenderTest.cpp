@@ -188,7 +188,7 @@ double contrast (juce::Colour a, juce::Colour b)
 TEST_F (PanelRenderTest, TheNeedleStandsOutFromEveryFaceAlongItsSweep)
 {
     VUMeterComponent face;
-    face.setBounds (0, 0, (int) meterWidth, (int) meterHeight);
+    face.setBounds (0, 0, (int)meterWidth, (int)meterHeight);
     RVL::ZVXMeterNeedle needle (juce::Colours::white);
     const auto firstAngle = needle.valueToAngle (-16000.0f);
     const auto lastAngle = needle.valueToAngle (0.0f);
@@ -215,13 +215,14 @@ TEST_F (PanelRenderTest, TheNeedleStandsOutFromEveryFaceAlongItsSweep)
                 if (y >= visibleBottom || x < 0.0f || x >= meterWidth)
                     continue;
 
-                const auto under = shown.getPixelAt ((int) x, (int) y);
+                const auto under = shown.getPixelAt ((int)x, (int)y);
                 ratios.push_back (contrast (under.interpolatedWith (juce::Colours::white, 0.9f), under));
             }
 
             ASSERT_GT (ratios.size(), 100u);
             std::sort (ratios.begin(), ratios.end());
-            const auto share = (double) (ratios.end() - std::lower_bound (ratios.begin(), ratios.end(), 3.0)) / (double) ratios.size();
+            const auto share
+                = (double)(ratios.end() - std::lower_bound (ratios.begin(), ratios.end(), 3.0)) / (double)ratios.size();
             const auto median = ratios[ratios.size() / 2];
 
             if (share < worstShare || median < worstMedian)
