@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "state/StateIdentifiers.h"
+#include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
@@ -74,7 +75,11 @@ PluginProcessor::PluginProcessor()
     // shared part of the master is created here, once, before any of them can run.
     masterReference.getSharedPointer (this);
 
-    startTimer (1000);
+    // Hosts may construct the processor on a thread of their own while the message thread
+    // runs. Until the constructor returns, the tree is this thread's alone: the device
+    // objects' writes land at once, and the timer, whose callbacks read the tree, starts last.
+    const StateWrite::ScopedBuilder building { apvts.state };
+
     fillControlTables();
     initialiseDeviceState();
 
@@ -88,6 +93,7 @@ PluginProcessor::PluginProcessor()
 
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+    startTimer (1000);
 }
 
 PluginProcessor::~PluginProcessor()
