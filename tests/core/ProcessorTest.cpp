@@ -153,6 +153,37 @@ TEST (ProcessorTest, MonoInputClearsOnlyTheSurplusOutputChannel)
     EXPECT_EQ (midi.getNumEvents(), 1);
 }
 
+TEST (ProcessorTest, AcceptsStereoOutWithAStereoOrMonoInputOnly)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input, output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::quadraphonic(), false },
+        { Set::discreteChannels (64), Set::discreteChannels (64), false },
+    };
+
+    RVL::PluginProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.input.getDescription() + " to " + c.output.getDescription()).toStdString());
+        EXPECT_EQ (processor.checkBusesLayoutSupported ({ { c.input }, { c.output } }), c.accepted);
+    }
+}
+
 TEST (ProcessorTest, EqualChannelCountsPassAudioUnchanged)
 {
     RVL::PluginProcessor processor;

@@ -135,6 +135,42 @@ TEST_F (Vst2HostTest, DescribesItselfAsTheRemoteControlEffect)
     EXPECT_NE (pin.flags & vst2::kVstPinIsStereo, 0);
 }
 
+TEST_F (Vst2HostTest, AcceptsStereoOutWithAStereoOrMonoInputOnly)
+{
+    // The audio passes through: two channels at most go in and exactly two come out.
+    EXPECT_EQ (effect->numInputs, 2);
+    EXPECT_EQ (effect->numOutputs, 2);
+
+    struct Case
+    {
+        const char* name;
+        vst2::VstInt32 inputType, inputChannels, outputType, outputChannels;
+        vst2::VstIntPtr accepted;
+    };
+
+    constexpr Case cases[] = {
+        { "stereo to stereo", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArrStereo, 2, 1 },
+        { "mono to stereo", vst2::kSpeakerArrMono, 1, vst2::kSpeakerArrStereo, 2, 1 },
+        { "mono to mono", vst2::kSpeakerArrMono, 1, vst2::kSpeakerArrMono, 1, 0 },
+        { "stereo to mono", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArrMono, 1, 0 },
+        { "5.1 to 5.1", vst2::kSpeakerArr51, 6, vst2::kSpeakerArr51, 6, 0 },
+        { "stereo to 5.1", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArr51, 6, 0 },
+        { "no input to stereo", vst2::kSpeakerArrEmpty, 0, vst2::kSpeakerArrStereo, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vst2::VstSpeakerArrangement input {}, output {};
+        input.type = c.inputType;
+        input.numChannels = c.inputChannels;
+        output.type = c.outputType;
+        output.numChannels = c.outputChannels;
+
+        EXPECT_EQ (dispatch (effect, vst2::effSetSpeakerArrangement, 0, (vst2::VstIntPtr) &input, &output), c.accepted);
+    }
+}
+
 TEST_F (Vst2HostTest, ListsTheTwentyParametersInOrder)
 {
     struct Expected
