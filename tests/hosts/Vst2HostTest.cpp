@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -311,5 +312,69 @@ TEST_F (Vst2HostTest, ShutsDownCleanly)
         auto* extra = create();
         ASSERT_NE (extra, nullptr);
         EXPECT_EQ (text (vst2::effGetEffectName), "Zentravoxv2");
+    }
+}
+
+TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // A Linux host opens and closes plug-ins on its own main thread (here, this one) while
+    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
+    // automation on a third. Dual Mono makes the plug-in change Attack2 (index 9) by itself
+    // on its message thread. Every other instance goes at once, with that change maybe under
+    // way; the others first show that it was reported to the host.
+    constexpr int cycles = 12, blockSize = 256;
+    constexpr int attack = 0, attack2 = 9, dualMono = 17;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        {
+            const std::lock_guard<std::mutex> lock (automationLock);
+            automatedParameters.clear();
+        }
+
+        auto* instance = create();
+        ASSERT_NE (instance, nullptr);
+        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
+
+        dispatch (instance, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch (instance, vst2::effSetBlockSize, 0, blockSize);
+        dispatch (instance, vst2::effMainsChanged, 0, 1);
+
+        std::thread audio ([&]
+        {
+            std::vector<float> left (blockSize), right (blockSize);
+            float* channels[] { left.data(), right.data() };
+
+            for (int block = 0; block < 8; ++block)
+            {
+                instance->setParameter (instance, attack, attackValue);
+                instance->setParameter (instance, dualMono, block % 2 == 0 ? 1.0f : 0.0f);
+                instance->processReplacing (instance, channels, channels, blockSize);
+            }
+
+            instance->setParameter (instance, dualMono, 1.0f);
+            instance->processReplacing (instance, channels, channels, blockSize);
+        });
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        audio.join();
+
+        if (cycle % 2 == 1)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+            while (std::abs (instance->getParameter (instance, attack2) - attackValue) > 1.0e-3f
+                   && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+            EXPECT_NEAR (instance->getParameter (instance, attack2), attackValue, 1.0e-3f);
+            const auto reported = getAutomatedParameters();
+            EXPECT_NE (std::find (reported.begin(), reported.end(), attack2), reported.end());
+        }
+
+        dispatch (instance, vst2::effMainsChanged, 0, 0);
+        EXPECT_EQ (dispatch (instance, vst2::effClose), 1);
+        effects.erase (std::find (effects.begin(), effects.end(), instance));
     }
 }
