@@ -5,9 +5,9 @@
 namespace RVL
 {
 // Writes to the state tree from any thread. On the message thread (and on the thread that
-// is building the tree, see ScopedBuilder) the write happens at once; elsewhere it is posted to the message thread together with a copy of the tree, so
-// it lands even when its writer has gone by then. Without a message manager nothing
-// happens. No undo manager is involved. Callers off the message thread pass a handle taken
+// is building the tree, see ScopedBuilder) the write happens at once; elsewhere it is posted
+// to the message thread together with a copy of the tree, so it lands even when its writer
+// has gone by then. Without a message manager nothing happens. No undo manager is involved. Callers off the message thread pass a handle taken
 // under a lock (StateSnapshot::currentTree), never a copy of a tree object that the message
 // thread may redirect at the same time.
 struct StateWrite
