@@ -462,7 +462,7 @@ TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)
     // host's main loop when the host offers one, and on JUCE's own thread otherwise. Dual Mono
     // makes the plug-in change Attack2 by itself. Every other instance goes at once, with that
     // change maybe under way; the others first show that it was reported to the host.
-    constexpr int cycles = 12;
+    constexpr int cycles = 40;
     constexpr clap_id attack = 0, attack2 = 15, dualMono = 22;
 
     for (const bool offersMainLoop : { true, false })
@@ -475,7 +475,7 @@ TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)
             SCOPED_TRACE (cycle);
             ASSERT_TRUE (host.createPlugin());
             host.clearReceivedEvents();
-            const auto attackValue = 10.0 * (cycle + 1);
+            const auto attackValue = 5.0 * (cycle + 1);
             ASSERT_TRUE (host.activate (48000.0, 128));
 
             std::thread audio ([&]

@@ -322,7 +322,7 @@ TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
     // automation on a third. Dual Mono makes the plug-in change Attack2 (index 9) by itself
     // on its message thread. Every other instance goes at once, with that change maybe under
     // way; the others first show that it was reported to the host.
-    constexpr int cycles = 12, blockSize = 256;
+    constexpr int cycles = 40, blockSize = 256;
     constexpr int attack = 0, attack2 = 9, dualMono = 17;
 
     for (int cycle = 0; cycle < cycles; ++cycle)
@@ -357,7 +357,6 @@ TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
             instance->processReplacing (instance, channels, channels, blockSize);
         });
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
         audio.join();
 
         if (cycle % 2 == 1)

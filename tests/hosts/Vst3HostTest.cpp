@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -152,7 +153,7 @@ TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
     // automation on a third. Dual Mono makes the plug-in change Attack2 by itself on its
     // message thread. Every other instance goes at once, with that change maybe under way;
     // the others first show that it reached the host.
-    constexpr int cycles = 12;
+    constexpr int cycles = 40;
     constexpr int attack = 0, attack2 = 9, dualMono = 17;
 
     for (int cycle = 0; cycle < cycles; ++cycle)
@@ -164,6 +165,7 @@ TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
         const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
 
         instance->prepareToPlay (48000.0, 256);
+        std::atomic<bool> played { false };
 
         std::thread audio ([&]
         {
@@ -180,9 +182,10 @@ TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
 
             parameters[dualMono]->setValueNotifyingHost (1.0f);
             instance->processBlock (buffer, midi);
+            played = true;
         });
 
-        pumpUntil ([] { return false; }, 20);
+        pumpUntil ([&] { return played.load(); });
         audio.join();
 
         if (cycle % 2 == 1)
