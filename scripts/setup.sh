@@ -12,7 +12,7 @@ packages=(
     # the XML parser for project blobs and preset files
     libexpat1-dev
     # tests
-    libgtest-dev xvfb xauth x11-utils iproute2 util-linux
+    libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
     qtractor
     # the art generator (tools/art) and the fonts it draws with and ships
