@@ -33,13 +33,24 @@ ParameterChangeQueue::ParameterChangeQueue (Apply applyOnMessageThread) : apply 
 
 ParameterChangeQueue::~ParameterChangeQueue()
 {
-    stopTimer();
+    stop();
 }
 
-void ParameterChangeQueue::push (int knobIndex, float value) noexcept
+void ParameterChangeQueue::stop()
 {
-    if (knobIndex < 0 || knobIndex >= numSlots)
+    stopTimer();
+
+    const juce::ScopedLock sl (drainLock);
+    stopped = true;
+}
+
+void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
+{
+    if (knobIndex < 0 || knobIndex >= numKnobs)
         return;
+
+    if (kind == Kind::setTo)
+        knobIndex += numKnobs;
 
     // Sequence 0 marks a slot that was never written, so the count skips it when it wraps.
     auto sequence = lastSequence.fetch_add (1, std::memory_order_acq_rel) + 1;
@@ -52,7 +63,9 @@ void ParameterChangeQueue::push (int knobIndex, float value) noexcept
 
 void ParameterChangeQueue::drain()
 {
-    if (draining)
+    const juce::ScopedLock sl (drainLock);
+
+    if (draining || stopped)
         return;
 
     const juce::ScopedValueSetter<bool> busy (draining, true);
@@ -78,6 +91,18 @@ void ParameterChangeQueue::drain()
         if (sequence == takenSequence[(size_t) index] || (int32_t) (sequence - upTo) > 0)
             continue;
 
+        // A set made on the host thread that the host changed again afterwards is done.
+        if (index >= numKnobs)
+        {
+            const auto laterChange = sequenceOf (slots[(size_t) (index - numKnobs)].load (std::memory_order_acquire));
+
+            if (laterChange != 0 && (int32_t) (laterChange - sequence) > 0)
+            {
+                takenSequence[(size_t) index] = sequence;
+                continue;
+            }
+        }
+
         takenSequence[(size_t) index] = sequence;
         changes[count++] = { sequence, index, valueOf (packed) };
     }
@@ -86,7 +111,10 @@ void ParameterChangeQueue::drain()
                [upTo] (const Change& a, const Change& b) { return (int32_t) (a.sequence - upTo) < (int32_t) (b.sequence - upTo); });
 
     for (size_t i = 0; i < count; ++i)
-        apply (changes[i].knobIndex, changes[i].value);
+    {
+        const auto isSet = changes[i].knobIndex >= numKnobs;
+        apply (changes[i].knobIndex - (isSet ? numKnobs : 0), changes[i].value, isSet ? Kind::setTo : Kind::changed);
+    }
 }
 
 void ParameterChangeQueue::timerCallback()

@@ -10,31 +10,44 @@
 // Hands parameter changes made on host threads (automation, the audio callback) over to the
 // message thread without allocating, locking or posting anything on the host thread.
 //
-// Each knob index has one preallocated atomic slot holding the latest value together with a
-// sequence number, so a newer change of the same knob replaces an older one that has not
-// been taken yet. Every tick the message thread takes the pending slots and applies them in
-// the order in which they were changed.
+// Each knob index has one preallocated atomic slot per kind of entry, holding the latest
+// value together with a sequence number, so a newer entry of the same knob and kind replaces
+// an older one that has not been taken yet. Every tick the message thread takes the pending
+// slots and applies them in the order in which they were pushed.
 class ParameterChangeQueue : private juce::Timer
 {
 public:
-    static constexpr int numSlots = 23; // the unit's knob indices 0 to 22
+    static constexpr int numKnobs = 23; // the unit's knob indices 0 to 22
     static constexpr int tickMs = 5;
 
-    using Apply = std::function<void (int knobIndex, float value)>;
+    enum class Kind
+    {
+        changed, // the parameter took this value (in its own range) on the host thread
+        setTo    // the parameter is to be set to this normalised value on the message thread
+    };
+
+    using Apply = std::function<void (int knobIndex, float value, Kind kind)>;
 
     // apply runs on the message thread, from drain().
     explicit ParameterChangeQueue (Apply applyOnMessageThread);
     ~ParameterChangeQueue() override;
 
     // Any thread. Wait-free; an index outside 0 to 22 is ignored.
-    void push (int knobIndex, float value) noexcept;
+    void push (int knobIndex, float value, Kind kind = Kind::changed) noexcept;
 
-    // Message thread: applies every change pushed so far, oldest first. The timer calls it
+    // Message thread: applies every entry pushed so far, oldest first. The timer calls it
     // every tick; callers that need the changes applied at once may call it too. A call made
-    // from inside apply returns at once.
+    // from inside apply returns at once. A setTo entry is passed over when a changed entry of
+    // the same knob was pushed after it: that later value is the one the parameter holds.
     void drain();
 
+    // Any thread, once: afterwards nothing is applied any more. Returns when no drain is
+    // running on another thread.
+    void stop();
+
 private:
+    static constexpr int numSlots = 2 * numKnobs; // changed entries first, then setTo entries
+
     void timerCallback() override;
 
     Apply apply;
@@ -42,6 +55,8 @@ private:
     std::atomic<uint32_t> lastSequence { 0 };
     std::array<uint32_t, numSlots> takenSequence {}; // message thread only
     bool draining = false;                            // message thread only
+    juce::CriticalSection drainLock;                  // held by drain, waited for by stop
+    bool stopped = false;                             // guarded by drainLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterChangeQueue)
 };

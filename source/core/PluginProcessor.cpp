@@ -18,6 +18,11 @@ namespace
 {
 constexpr int defaultHttpPort = 80;
 
+// Dual Mono copies each channel-1 knob to its channel-2 twin.
+constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
+    { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
+};
+
 // A number from outside (a report, a project) narrowed to float: beyond float's range it
 // saturates, and later snapping clamps it into the parameter's range. Not-a-number gives
 // nothing.
@@ -86,7 +91,8 @@ PluginProcessor::PluginProcessor()
     state.setProperty (Ids::CONNECTION, false, nullptr);
     state.addListener (this);
 
-    presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
+    presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox",
+                                                              [this] (const std::function<void()>& setValues) { restoreValues (setValues, true); });
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 }
 
@@ -100,6 +106,10 @@ PluginProcessor::~PluginProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             apvts.removeParameterListener (withId->paramID, this);
 
+    // Nothing handed over or stored for the unit is applied or sent from here on; both
+    // return only once a callback running on the message thread has finished.
+    hostChanges.stop();
+    knobBatchProcessor.stop();
     stopTimer();
 
     if (broadcast != nullptr)
@@ -149,6 +159,11 @@ void PluginProcessor::fillControlTables()
 
 void PluginProcessor::initialiseDeviceState()
 {
+    for (const auto& [channelOneID, channelTwoID] : channelTwoPairs)
+        if (auto* channelOne = apvts.getParameter (channelOneID))
+            if (auto* channelTwo = apvts.getParameter (channelTwoID))
+                channelPairs.emplace_back (channelOne, channelTwo);
+
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             apvts.addParameterListener (withId->paramID, this);
@@ -316,11 +331,6 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 namespace
 {
-// Dual Mono copies each channel-1 knob to its channel-2 twin.
-constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
-    { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
-};
-
 // Asked on every call, because inside a host the message thread can move (JUCE's Linux
 // plug-in wrappers hand it between their own thread and the host's). Reads the thread's ID
 // without the message manager's lock, which a host thread must not wait for.
@@ -339,30 +349,47 @@ constexpr int dualMonoModeOffset = 12;
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    const auto knobIndex = parameterID.getIntValue();
+    auto turnsDualMonoOn = false;
+
+    if (knobIndex == dualMonoIndex)
+    {
+        const auto isOn = newValue >= 0.5f;
+        turnsDualMonoOn = isOn && ! dualMonoAsChanged.exchange (isOn);
+    }
+
     if (! isOnMessageThread())
     {
-        hostChanges.push (parameterID.getIntValue(), newValue);
+        hostChanges.push (knobIndex, newValue);
+
+        if (turnsDualMonoOn)
+            handOverChannelCopy();
+
         return;
     }
 
     // Changes handed over earlier are older than this one and must not overtake it.
     hostChanges.drain();
-    handleParameterChange (parameterID, newValue);
+    handleParameterChange (parameterID, newValue, turnsDualMonoOn);
 }
 
-void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue)
+// Message thread. turnsDualMonoOn: this change turned Dual Mono on and channel 2 is to take
+// channel 1's values (a change handed over from a host thread has had its copy handed over
+// with it).
+void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn)
 {
     const auto knobIndex = parameterID.getIntValue();
 
     if (knobIndex == dualMonoIndex)
     {
-        const auto wasDualMono = dualMono;
         dualMono = newValue >= 0.5f;
         apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
 
+        // The unit switching Dual Mono itself has done its own copy; a restore or a preset
+        // load holds channel 2's own values.
         if (! applyingDeviceData)
         {
-            if (dualMono && ! wasDualMono)
+            if (turnsDualMonoOn && ! restoringValues)
                 copyChannelOneToChannelTwo();
 
             resendModeParameter();
@@ -374,25 +401,63 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
 
     const auto unitValue = toUnitValue (knobIndex, newValue);
 
-    if ((bool) pluginInitValue.getValue())
+    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
         return;
 
     queueForUnit (parameterID, unitValue);
 }
 
+// A change made on a host thread, applied on the message thread with the effects it had when
+// it was made: it is never part of a report being applied, a restore or a load.
+void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind)
+{
+    if (shuttingDown)
+        return;
+
+    const juce::ScopedValueSetter<bool> notFromReport (applyingDeviceData, false);
+    const juce::ScopedValueSetter<bool> notRestoring (restoringValues, false);
+    const juce::ScopedValueSetter<bool> notHeldBack (holdingValuesBack, false);
+
+    if (kind == ParameterChangeQueue::Kind::changed)
+    {
+        handleParameterChange (juce::String (knobIndex), value, false);
+        return;
+    }
+
+    if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        parameter->setValueNotifyingHost (value);
+}
+
+// Host thread, when a host change turned Dual Mono on: channel 2 takes channel 1's values as
+// they are now, set on the message thread unless the host sets channel 2 itself meanwhile.
+// Reads the parameters' atomics only.
+void PluginProcessor::handOverChannelCopy() noexcept
+{
+    for (const auto& [channelOne, channelTwo] : channelPairs)
+    {
+        const auto value = channelOne->getValue();
+
+        if (! juce::approximatelyEqual (value, channelTwo->getValue()))
+            hostChanges.push (channelTwo->paramID.getIntValue(), value, ParameterChangeQueue::Kind::setTo);
+    }
+}
+
 void PluginProcessor::copyChannelOneToChannelTwo()
 {
-    for (const auto& [channelOneID, channelTwoID] : channelTwoPairs)
-    {
-        auto* channelOne = apvts.getParameter (channelOneID);
-        auto* channelTwo = apvts.getParameter (channelTwoID);
-
-        if (channelOne == nullptr || channelTwo == nullptr)
-            continue;
-
+    for (const auto& [channelOne, channelTwo] : channelPairs)
         if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
             channelTwo->setValueNotifyingHost (channelOne->getValue());
-    }
+}
+
+// Sets parameters as a restore or a preset load does. Changes handed over before it keep
+// their own effects.
+void PluginProcessor::restoreValues (const std::function<void()>& setValues, bool sendToUnit)
+{
+    hostChanges.drain();
+
+    const juce::ScopedValueSetter<bool> restoring (restoringValues, true);
+    const juce::ScopedValueSetter<bool> holding (holdingValuesBack, ! sendToUnit);
+    setValues();
 }
 
 void PluginProcessor::resendModeParameter()
@@ -1076,26 +1141,35 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
     savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
     savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
 
-    // When the current unit is the one the state names, its last reported knob positions
-    // are applied again (through the PLUGIN_INIT reaction) before the project's values
-    // override them, so that the project's values go to the unit.
-    if (tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+    // A project made for one unit never sends its values to another: the unit connected
+    // now must be the project's, when the project names one.
+    const auto projectSerial = savedSerial.get();
+    const auto isProjectsUnit = projectSerial.isEmpty() || projectSerial == apvts.state[Ids::SERIAL].toString();
+
+    // When the current unit is the project's, its last reported knob positions are applied
+    // again (through the PLUGIN_INIT reaction) before the project's values override them,
+    // so that the project's values go to the unit.
+    if (isProjectsUnit && tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
         pluginInitValue = true;
 
-    for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
-    {
-        const auto id = element->getStringAttribute ("id");
-        auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
+    restoreValues ([this, &xml]
+                   {
+                       for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
+                       {
+                           const auto id = element->getStringAttribute ("id");
+                           auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
 
-        if (parameter == nullptr)
-            continue;
+                           if (parameter == nullptr)
+                               continue;
 
-        if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
-            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
-    }
+                           if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
+                               parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+                       }
 
-    migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
-    migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+                       migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
+                       migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+                   },
+                   isProjectsUnit);
 
     if (auto* dualMonoParameter = apvts.getParameter (juce::String (dualMonoIndex)))
     {

@@ -91,7 +91,10 @@ private:
     void fillControlTables();
     void initialiseDeviceState();
 
-    void handleParameterChange (const juce::String& parameterID, float newValue);
+    void handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn);
+    void applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind);
+    void handOverChannelCopy() noexcept;
+    void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
     void copyChannelOneToChannelTwo();
     void resendModeParameter();
     bool isManuallyOverridden (const juce::String& parameterID) const;
@@ -139,6 +142,19 @@ private:
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
+
+    // Dual Mono as of the latest change on any thread, in the order the changes were made:
+    // whether a change turns Dual Mono on is decided when it is made, not when it is handled.
+    std::atomic<bool> dualMonoAsChanged { false };
+
+    // Message thread: set while a restore or a preset load sets the parameters. They take
+    // exactly the values they hold (turning Dual Mono on copies nothing), and while the
+    // values are held back they stay in the plug-in.
+    bool restoringValues = false;
+    bool holdingValuesBack = false;
+
+    // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
+    std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;
     juce::ThreadPool threadPool { 3 };
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
@@ -163,7 +179,7 @@ private:
     // job, which may not read the state tree.
     StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
-    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
+    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
