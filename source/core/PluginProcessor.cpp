@@ -524,6 +524,12 @@ float PluginProcessor::toUnitValue (int knobIndex, float value) const
 
 void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
 {
+    // A value that came from the unit's report is the unit's own: nothing to hold against it.
+    const auto knobIndex = parameterID.getIntValue();
+
+    if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
+        sentValues[(size_t) knobIndex] = { unitValue, juce::Time::getMillisecondCounter(), true };
+
     const auto& state = apvts.state;
     knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
                                      (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
@@ -606,6 +612,10 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
     if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
         return;
 
+    // Host changes handed over before the report was handled are older than it: they are
+    // sent first, and so hold against it.
+    hostChanges.drain();
+
     const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
 
     if (! nestsWithin (reportText, maxReportNesting))
@@ -644,6 +654,10 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
 
         const auto value = toParameterScale ((double) members->getReference (knobValueMember));
         const auto isOverridden = (bool) members->getReference (overrideFlagMember);
+
+        // The unit's own hand on a knob always counts.
+        if (isOverridden && knobIndex < (int) sentValues.size())
+            sentValues[(size_t) knobIndex].waiting = false;
 
         if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
         {
@@ -697,7 +711,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
         {
             const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
 
-            if (! juce::approximatelyEqual (parameter->getValue(), target))
+            if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
                 parameter->setValueNotifyingHost (target);
         }
 
@@ -721,8 +735,29 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
     const auto target = legalNormalisedValue (*parameter, value);
 
-    if (! juce::approximatelyEqual (parameter->getValue(), target))
+    if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
         parameter->setValueNotifyingHost (target);
+}
+
+// Whether a reported value is held back because a value was sent to the unit that no report
+// has shown yet. A report showing the sent value, or the end of the hold time, ends the wait.
+bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget)
+{
+    auto& sent = sentValues[(size_t) knobIndex];
+
+    if (! sent.waiting)
+        return false;
+
+    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (reportedTarget));
+    const auto waitedMs = juce::Time::getMillisecondCounter() - sent.sentAt;
+
+    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || waitedMs >= (juce::uint32) sentValueHoldMs)
+    {
+        sent.waiting = false;
+        return false;
+    }
+
+    return true;
 }
 
 void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
@@ -764,7 +799,16 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     else if (property == Ids::UDP_JSON_DATA_COMP)
         handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
     else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+        replayLastKnobReport();
+}
+
+// Starting afresh with the unit: its last reported positions count, whatever was sent before.
+void PluginProcessor::replayLastKnobReport()
+{
+    sentValues.fill ({});
+
+    const auto& state = apvts.state;
+    handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
 }
 
 void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)

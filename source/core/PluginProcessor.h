@@ -14,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -82,6 +83,14 @@ public:
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
 
+    // A value sent to the unit holds against the unit's reports until a report shows it or
+    // this long has passed. Reports that left the unit before the value arrived there say
+    // nothing about it: the value may wait behind a request in flight (at most 300 ms to
+    // connect and 300 ms for the reply) and the report for one report interval more (50 ms
+    // at 20 reports a second), with room for a busy message thread on either side. After
+    // it, the unit's word counts again, so a value the unit never took is not shown forever.
+    static constexpr int sentValueHoldMs = 1000;
+
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
 
@@ -105,6 +114,7 @@ private:
     void applyMeterReport (const juce::var& meters);
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
+    bool holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
 
     // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
@@ -119,6 +129,7 @@ private:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+    void replayLastKnobReport();
 
     struct Candidate
     {
@@ -152,6 +163,17 @@ private:
     // values are held back they stay in the plug-in.
     bool restoringValues = false;
     bool holdingValuesBack = false;
+
+    // Message thread: per knob index, the last value sent to the unit that a report has not
+    // shown yet, in the unit's scale.
+    struct SentValue
+    {
+        float unitValue = 0.0f;
+        juce::uint32 sentAt = 0;
+        bool waiting = false;
+    };
+
+    std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
 
     // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
     std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;
