@@ -36,12 +36,16 @@ ParameterChangeQueue::~ParameterChangeQueue()
     stop();
 }
 
+// No lock is held while changes are applied (applying one takes the parameters' own locks),
+// so a drain on the message thread is waited for by its count.
 void ParameterChangeQueue::stop()
 {
     stopTimer();
-
-    const juce::ScopedLock sl (drainLock);
     stopped = true;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        while (drainsRunning.load() > 0)
+            juce::Thread::sleep (1);
 }
 
 void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
@@ -63,7 +67,8 @@ void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
 
 void ParameterChangeQueue::drain()
 {
-    const juce::ScopedLock sl (drainLock);
+    ++drainsRunning;
+    const juce::ScopeGuard counted { [this] { --drainsRunning; } };
 
     if (draining || stopped)
         return;
@@ -110,7 +115,7 @@ void ParameterChangeQueue::drain()
     std::sort (changes.begin(), changes.begin() + (std::ptrdiff_t) count,
                [upTo] (const Change& a, const Change& b) { return (int32_t) (a.sequence - upTo) < (int32_t) (b.sequence - upTo); });
 
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count && ! stopped; ++i)
     {
         const auto isSet = changes[i].knobIndex >= numKnobs;
         apply (changes[i].knobIndex - (isSet ? numKnobs : 0), changes[i].value, isSet ? Kind::setTo : Kind::changed);

@@ -55,8 +55,8 @@ private:
     std::atomic<uint32_t> lastSequence { 0 };
     std::array<uint32_t, numSlots> takenSequence {}; // message thread only
     bool draining = false;                            // message thread only
-    juce::CriticalSection drainLock;                  // held by drain, waited for by stop
-    bool stopped = false;                             // guarded by drainLock
+    std::atomic<bool> stopped { false };
+    std::atomic<int> drainsRunning { 0 };             // waited for by stop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterChangeQueue)
 };

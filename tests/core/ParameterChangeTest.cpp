@@ -370,4 +370,52 @@ TEST (HostThreadChangeTest, HostThreadChangesHaveTheEffectsOfTheSameChangesOnThe
         EXPECT_EQ (fromHostThreads.parameters, onMessageThread.parameters);
     }
 }
+
+// A host automates from its own thread and deletes the processor there, as JUCE's Linux
+// wrappers let hosts do, while the message thread runs the hand-over and the batcher. Once
+// the deletion has begun nothing handed over or stored is applied or sent; the
+// ThreadSanitizer run of this test checks that no callback still runs alongside it.
+TEST (HostThreadChangeTest, AProcessorAutomatedAndDeletedOnAHostThreadSendsNothingAfterwards)
+{
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto processor = std::make_unique<RVL::PluginProcessor>();
+        auto& state = processor->apvts.state;
+        state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state.setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
+        state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+        std::atomic<bool> deleted { false };
+        std::atomic<size_t> requestsWhenDeleted { 0 };
+        std::thread host ([&]
+                          {
+                              for (int step = 0; step < 300; ++step)
+                              {
+                                  for (const auto* id : { "0", "15", "22" })
+                                  {
+                                      auto* parameter = processor->apvts.getParameter (id);
+                                      parameter->setValueNotifyingHost ((float) ((step + cycle) % 7) / 6.0f);
+                                  }
+
+                                  if (step % 50 == 0)
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                              }
+
+                              processor.reset();
+                              requestsWhenDeleted = unit.getRequests().count();
+                              deleted = true;
+                          });
+
+        ASSERT_TRUE (pumpUntil ([&] { return deleted.load(); }));
+        host.join();
+
+        // A request already on its way may still arrive; nothing after it.
+        pumpFor (100);
+        EXPECT_LE (unit.getRequests().count(), requestsWhenDeleted + 1);
+    }
+}
 } // namespace
