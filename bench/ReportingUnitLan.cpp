@@ -7,15 +7,6 @@
 
 ReportingUnitLan::ReportingUnitLan()
 {
-    char homeTemplate[] = "/tmp/zvx-bench-home-XXXXXX";
-
-    if (mkdtemp (homeTemplate) != nullptr)
-    {
-        home = juce::File (homeTemplate);
-        setenv ("XDG_DATA_HOME", homeTemplate, 1);
-        setenv ("XDG_CONFIG_HOME", homeTemplate, 1);
-    }
-
     lan.addSubnet ("10.61.1.1/24");
     const auto host = lan.addHost (0, std::string (unitAddress) + "/24");
 
@@ -33,17 +24,11 @@ ReportingUnitLan::ReportingUnitLan()
     setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
 }
 
-ReportingUnitLan::~ReportingUnitLan()
-{
-    unit.reset();
-
-    if (home != juce::File())
-        home.deleteRecursively();
-}
+ReportingUnitLan::~ReportingUnitLan() = default;
 
 bool ReportingUnitLan::ok() const
 {
-    if (home != juce::File() && lan.ok() && started)
+    if (home.isReady() && lan.ok() && started)
         return true;
 
     std::printf ("cannot set up the home folder, the network or the unit: %s %s\n", lan.error().c_str(), unit->getError().c_str());

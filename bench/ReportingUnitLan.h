@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PrivateHome.h"
 #include "support/VirtualLan.h"
 
 #include "SimulatedUnit.h"
@@ -29,7 +30,7 @@ public:
     static constexpr const char* unitSerial = "ZX26000001";
 
 private:
-    juce::File home;
+    PrivateHome home;
     VirtualLan lan;
     std::unique_ptr<SimUnit::SimulatedUnit> unit;
     bool started = false;

@@ -3,6 +3,7 @@
 #include "state/StateIdentifiers.h"
 #include "editor/AboutUsContent.h"
 #include "editor/ZVXMeterMenuItem.h"
+#include "platform/DesktopOpener.h"
 
 #include <EmbeddedResources.h>
 
@@ -63,7 +64,7 @@ ZVXEditor::ZVXEditor (RVL::PluginProcessor& processorToControl, juce::AudioProce
     if (! state.hasProperty (meterImageNumber))
         state.setProperty (meterImageNumber, 0, nullptr);
 
-    presetPanel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    presetPanel = makePresetPanel();
     menuButton = std::make_unique<juce::ImageButton> ("MenuButton");
 
     createKnobsAndButtons();
@@ -518,11 +519,23 @@ void ZVXEditor::showConnectionLost (const juce::String& reason)
     showInfoWindow ("Connection lost", reason + ".\nReconnecting...");
 }
 
+// The new bar takes the enabled state that the surface gave the old one, so it is never
+// usable while the other controls are not.
 void ZVXEditor::recreatePresetPanel()
 {
-    presetPanel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    const auto enabled = presetPanel->isEnabled();
+    presetPanel = makePresetPanel();
+    presetPanel->setEnabled (enabled);
     addAndMakeVisible (*presetPanel);
     presetPanel->setBounds (80, 0, 1510, 50);
+}
+
+std::unique_ptr<Gui::PresetPanel> ZVXEditor::makePresetPanel()
+{
+    auto panel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    panel->showMessage = [this] (const juce::String& title, const juce::String& message)
+    { showInfoWindow (title, message); };
+    return panel;
 }
 
 //==============================================================================
@@ -554,8 +567,14 @@ void ZVXEditor::showMainMenu()
     juce::PopupMenu devices;
     const auto foundUnits = apvts.state.getChildWithName (Ids::DEVICE_IP_LIST);
 
+    // A sweep may reorder the list while the menu is open; a choice goes to the address shown.
+    shownDeviceAddresses.clear();
+
     for (int index = 0; index < numSelectableDevices(); ++index)
-        devices.addItem (firstDeviceItemId + index, foundUnits.getChild (index)[Ids::DEVICE_IP].toString());
+    {
+        shownDeviceAddresses.add (foundUnits.getChild (index)[Ids::DEVICE_IP].toString());
+        devices.addItem (firstDeviceItemId + index, shownDeviceAddresses[index]);
+    }
 
     // Shown and enabled also while no unit has been found; the entry itself is no command.
     juce::PopupMenu::Item changeDevice ("Change Device");
@@ -596,11 +615,11 @@ void ZVXEditor::handleMenuResult (int result)
 
         case websiteItemId:
             if (const auto address = deviceIpValue.toString(); address.isNotEmpty())
-                juce::URL ("http://" + address).launchInDefaultBrowser();
+                DesktopOpener::open (juce::URL ("http://" + address).toString (true));
             break;
 
         case updatesItemId:
-            AboutUsContent::website.launchInDefaultBrowser();
+            DesktopOpener::open (AboutUsContent::website.toString (true));
             break;
 
         case settingsItemId:
@@ -623,8 +642,8 @@ void ZVXEditor::handleMenuResult (int result)
             break;
     }
 
-    if (result >= firstDeviceItemId && result < firstDeviceItemId + numSelectableDevices())
-        changeDevice (result - firstDeviceItemId);
+    if (result >= firstDeviceItemId && result < firstDeviceItemId + shownDeviceAddresses.size())
+        changeDevice (shownDeviceAddresses[result - firstDeviceItemId]);
 }
 
 // A window that is already open keeps its place and size.
@@ -694,28 +713,33 @@ void ZVXEditor::handleManualIpEntered (const juce::String& text)
     }
 
     deviceIpValue = text;
-    processor.connectToDevice (text);
-    reportIfDeviceDidNotAnswer (text);
-    recreatePresetPanel();
+    connectAndReport (text);
 }
 
-void ZVXEditor::changeDevice (int index)
+void ZVXEditor::changeDevice (const juce::String& address)
 {
-    auto& root = apvts.state;
-    const auto foundUnits = root.getChildWithName (Ids::DEVICE_IP_LIST);
-    const auto address = foundUnits.getChild (index)[Ids::DEVICE_IP].toString();
-
     if (address == deviceIpValue.toString())
         return;
 
+    auto& root = apvts.state;
+    const auto foundUnits = root.getChildWithName (Ids::DEVICE_IP_LIST);
     root.setProperty (Ids::SERIAL, foundUnits.getChildWithProperty (Ids::DEVICE_IP, address)[Ids::SERIAL].toString(), nullptr);
-    processor.connectToDevice (address);
-    reportIfDeviceDidNotAnswer (address);
-    recreatePresetPanel();
+    connectAndReport (address);
 }
 
-void ZVXEditor::reportIfDeviceDidNotAnswer (const juce::String& address)
+// The probe runs off the message thread; its outcome is shown when the answer has come.
+void ZVXEditor::connectAndReport (const juce::String& address)
 {
-    if (processor.currentDeviceIp.isEmpty())
-        showInfoWindow ("No device", "No device responded at " + address + ".\nStaying on the current device.");
+    processor.connectToDevice (address,
+                               [safeThis = juce::Component::SafePointer<ZVXEditor> (this), address]
+                               {
+                                   if (safeThis == nullptr)
+                                       return;
+
+                                   if (safeThis->processor.currentDeviceIp.isEmpty())
+                                       safeThis->showInfoWindow ("No device",
+                                                                 "No device responded at " + address + ".\nStaying on the current device.");
+
+                                   safeThis->recreatePresetPanel();
+                               });
 }
