@@ -26,9 +26,27 @@ uint32_t sequenceOf (uint64_t packed) noexcept
 }
 } // namespace
 
-ParameterChangeQueue::ParameterChangeQueue (Apply applyOnMessageThread) : apply (std::move (applyOnMessageThread))
+ParameterChangeQueue::ParameterChangeQueue (Apply applyOnMessageThread)
+    : apply (std::move (applyOnMessageThread)),
+      wakeSignal ([weakLink = std::weak_ptr<Link> (link)]
+                  {
+                      if (const auto strongLink = weakLink.lock())
+                      {
+                          const juce::ScopedLock sl (strongLink->lock);
+
+                          if (strongLink->queue != nullptr)
+                              strongLink->queue->wakeOnMessageThread();
+                      }
+                  })
 {
-    startTimer (tickMs);
+    link->queue = this;
+
+    // Without a wake-up the queue cannot rest.
+    if (! wakeSignal.isValid())
+    {
+        resting = false;
+        startTimer (tickMs);
+    }
 }
 
 ParameterChangeQueue::~ParameterChangeQueue()
@@ -37,9 +55,14 @@ ParameterChangeQueue::~ParameterChangeQueue()
 }
 
 // No lock is held while changes are applied (applying one takes the parameters' own locks),
-// so a drain on the message thread is waited for by its count.
+// so a drain or a tick on the message thread is waited for by its count.
 void ParameterChangeQueue::stop()
 {
+    {
+        const juce::ScopedLock sl (link->lock);
+        link->queue = nullptr;
+    }
+
     stopTimer();
     stopped = true;
 
@@ -62,7 +85,10 @@ void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
     if (sequence == 0)
         sequence = lastSequence.fetch_add (1, std::memory_order_acq_rel) + 1;
 
-    slots[(size_t) knobIndex].store ((uint64_t) sequence << 32 | bitsOf (value), std::memory_order_release);
+    slots[(size_t) knobIndex].store ((uint64_t) sequence << 32 | bitsOf (value));
+
+    if (resting.exchange (false))
+        wakeSignal.raise();
 }
 
 void ParameterChangeQueue::drain()
@@ -122,7 +148,37 @@ void ParameterChangeQueue::drain()
     }
 }
 
+// Ticks every tickMs while changes come; rests once a tick finds nothing left. A push that
+// comes while the tick decides finds the queue either still awake or resting, and then wakes it.
 void ParameterChangeQueue::timerCallback()
 {
+    ++drainsRunning;
+    const juce::ScopeGuard counted { [this] { --drainsRunning; } };
+
     drain();
+
+    if (stopped || hasPending())
+        return;
+
+    resting = true;
+
+    if (hasPending() && resting.exchange (false))
+        return;
+
+    stopTimer();
+}
+
+void ParameterChangeQueue::wakeOnMessageThread()
+{
+    if (! stopped)
+        startTimer (tickMs);
+}
+
+bool ParameterChangeQueue::hasPending() const noexcept
+{
+    for (int index = 0; index < numSlots; ++index)
+        if (sequenceOf (slots[(size_t) index].load()) != takenSequence[(size_t) index])
+            return true;
+
+    return false;
 }

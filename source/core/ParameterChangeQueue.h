@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WakeSignal.h"
+
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -13,7 +15,8 @@
 // Each knob index has one preallocated atomic slot per kind of entry, holding the latest
 // value together with a sequence number, so a newer entry of the same knob and kind replaces
 // an older one that has not been taken yet. Every tick the message thread takes the pending
-// slots and applies them in the order in which they were pushed.
+// slots and applies them in the order in which they were pushed. With nothing pending the
+// timer rests; the first push after that wakes the message thread, which ticks again.
 class ParameterChangeQueue : private juce::Timer
 {
 public:
@@ -49,6 +52,8 @@ private:
     static constexpr int numSlots = 2 * numKnobs; // changed entries first, then setTo entries
 
     void timerCallback() override;
+    bool hasPending() const noexcept;
+    void wakeOnMessageThread();
 
     Apply apply;
     std::array<std::atomic<uint64_t>, numSlots> slots {}; // sequence << 32 | value bits
@@ -57,6 +62,18 @@ private:
     bool draining = false;                            // message thread only
     std::atomic<bool> stopped { false };
     std::atomic<int> drainsRunning { 0 };             // waited for by stop
+    std::atomic<bool> resting { true };               // no tick comes until a push wakes one
+
+    // The wake-up may still call once after the queue has gone; it reaches the queue
+    // through this link only while the queue is there.
+    struct Link
+    {
+        juce::CriticalSection lock;
+        ParameterChangeQueue* queue = nullptr;
+    };
+
+    const std::shared_ptr<Link> link = std::make_shared<Link>();
+    WakeSignal wakeSignal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterChangeQueue)
 };
