@@ -407,7 +407,7 @@ TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBr
     for (const auto& payload : hostile)
         ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
 
-    pumpFor (RVL::PluginProcessor::sentValueHoldMs);
+    pumpFor (1000);
     EXPECT_EQ (valueOf ("0"), 100.0f);
     EXPECT_EQ ((int) state()[Ids::COMP], 34);
     EXPECT_TRUE ((bool) state()[Ids::UDP_CONNECTED]);
