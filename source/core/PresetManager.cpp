@@ -146,9 +146,11 @@ juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& fil
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState,
                               const juce::String& companyFolderName,
-                              const juce::String& productFolderName) :
+                              const juce::String& productFolderName,
+                              ValueLoad valueLoad) :
     presetFolder (presetFolderFor (companyFolderName, productFolderName)),
-    parameters (parameterState)
+    parameters (parameterState),
+    loadValues (std::move (valueLoad))
 {
     if (presetFolder != juce::File())
         presetFolder.createDirectory();
@@ -272,7 +274,7 @@ void PresetManager::loadPreset (const juce::String& name)
     copyUnautomatableParameters (loaded, running, parameters);
     loaded.appendChild (takeFoundUnits(), nullptr);
 
-    parameters.replaceState (loaded);
+    loadValues ([this, &loaded] { parameters.replaceState (loaded); });
     currentPreset = name;
 }
 

@@ -15,9 +15,14 @@ namespace Service
 class PresetManager : public juce::ValueTree::Listener
 {
 public:
+    // Runs the function that sets the loaded values, as the owner of the parameters wants a
+    // load to set them.
+    using ValueLoad = std::function<void (const std::function<void()>& setValues)>;
+
     PresetManager (juce::AudioProcessorValueTreeState& parameterState,
                    const juce::String& companyFolderName,
-                   const juce::String& productFolderName);
+                   const juce::String& productFolderName,
+                   ValueLoad valueLoad);
     ~PresetManager() override;
 
     // Writes the current state as the named preset and makes it the current one. A refused
@@ -63,6 +68,7 @@ private:
     juce::String whyNameIsRefused (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& parameters;
+    const ValueLoad loadValues;
     const juce::Identifier presetNameProperty { "presetName" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -272,6 +272,30 @@ TEST_F (PresetManagerTest, SavedPresetLoadsBackTheKnobs)
     EXPECT_FLOAT_EQ (parameter ("14"), 1.0f);
 }
 
+TEST_F (PresetManagerTest, ADualMonoPresetLoadsItsOwnChannelTwoValues)
+{
+    const std::pair<const char*, float> preset[] = { { "0", 100.0f }, { "3", 110.0f }, { "8", 120.0f }, { "22", 1.0f },
+                                                     { "15", 11.0f }, { "18", 12.0f }, { "19", 13.0f } };
+
+    for (const auto& [id, value] : preset)
+        setParameter (id, value);
+
+    presets().savePreset ("Dual");
+
+    // A stereo state with other values.
+    setParameter ("22", 0.0f);
+
+    for (const auto* id : { "0", "3", "8", "15", "18", "19" })
+        setParameter (id, 50.0f);
+
+    presets().loadPreset ("Dual");
+
+    for (const auto& [id, value] : preset)
+        EXPECT_FLOAT_EQ (parameter (id), value) << id;
+
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+}
+
 TEST_F (PresetManagerTest, LoadKeepsTheRunningUnitConnection)
 {
     state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);

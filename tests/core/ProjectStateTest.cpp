@@ -403,4 +403,79 @@ TEST_F (RestoreWithUnitTest, RestoredWhileAnotherUnitIsConnectedNothingIsSent)
 
     EXPECT_TRUE (idsSent().empty());
 }
+
+TEST_F (RestoreWithUnitTest, AProjectOfAnotherUnitNeverSendsItsValuesToTheUnitConnected)
+{
+    // The unit connected is the simulated one, whose reports have been applied (after the
+    // reconnect that its address started has settled).
+    pumpFor (1500);
+    auto& state = processor->apvts.state;
+    state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+    state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
+    state.setProperty (Ids::CONNECTION, true, nullptr);
+    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, R"({"knobs":[[100,0,0,0,0],[50,0,0,0,0]]})", nullptr);
+    pumpFor (100);
+    ASSERT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
+    unit.getRequests().clear();
+
+    restore (*processor, blobOf (R"(<ZENTRA SERIAL="ZX26000099" DEVICE_IP="127.0.0.1"><PARAM id="0" value="20"/><PARAM id="5" value="1"/></ZENTRA>)"));
+    pumpFor (300);
+
+    EXPECT_TRUE (idsSent().empty());
+    EXPECT_EQ (valueOf (*processor, "0"), 20.0f);
+}
+
+// A Dual Mono project whose channel-2 values differ from channel 1's.
+const std::pair<const char*, float> dualMonoProject[] = {
+    { "0", 100.0f }, { "1", 101.0f }, { "2", 102.0f }, { "3", 103.0f }, { "8", 104.0f }, { "11", 105.0f }, { "12", 106.0f },
+    { "22", 1.0f },  { "15", 11.0f }, { "16", 12.0f }, { "17", 13.0f }, { "18", 14.0f }, { "19", 15.0f }, { "20", 16.0f },
+    { "21", 17.0f }, { "10", 3.0f },
+};
+
+TEST_F (RestoreWithUnitTest, ADualMonoProjectComesBackWithItsOwnChannelTwoValues)
+{
+    juce::MemoryBlock saved;
+    {
+        RVL::PluginProcessor source;
+
+        for (const auto& [id, value] : dualMonoProject)
+            setValue (source, id, value);
+
+        source.apvts.state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+        saved = save (source);
+    }
+
+    for (const auto withUnit : { false, true })
+    {
+        SCOPED_TRACE (withUnit ? "with its unit" : "without a unit");
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (unit.getHttpPort()).toRawUTF8(), 1);
+        processor = std::make_unique<RVL::PluginProcessor>();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        unit.getRequests().clear();
+
+        if (withUnit)
+        {
+            auto& state = processor->apvts.state;
+            state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+            state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+            state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
+            state.setProperty (Ids::CONNECTION, true, nullptr);
+        }
+
+        restore (*processor, saved);
+
+        for (const auto& [id, value] : dualMonoProject)
+            EXPECT_EQ (valueOf (*processor, id), value) << id;
+
+        if (! withUnit)
+            continue;
+
+        // The unit ends with exactly the project's values (Mode with its Dual Mono offset).
+        ASSERT_TRUE (pumpUntil ([&] { return idsSent().size() == 20; }));
+        pumpFor (200);
+
+        for (const auto& [id, value] : dualMonoProject)
+            EXPECT_EQ (unit.getState().getKnob (juce::String (id).getIntValue()), (int) value + (juce::String (id) == "10" ? 12 : 0)) << id;
+    }
+}
 } // namespace
