@@ -91,6 +91,14 @@ void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
         wakeSignal.raise();
 }
 
+void ParameterChangeQueue::holdSets (bool hold) noexcept
+{
+    setsHeld = hold;
+
+    if (! hold && resting.exchange (false))
+        wakeSignal.raise();
+}
+
 void ParameterChangeQueue::drain()
 {
     ++drainsRunning;
@@ -132,6 +140,9 @@ void ParameterChangeQueue::drain()
                 takenSequence[(size_t) index] = sequence;
                 continue;
             }
+
+            if (setsHeld)
+                continue;
         }
 
         takenSequence[(size_t) index] = sequence;
@@ -176,7 +187,10 @@ void ParameterChangeQueue::wakeOnMessageThread()
 
 bool ParameterChangeQueue::hasPending() const noexcept
 {
-    for (int index = 0; index < numSlots; ++index)
+    // Held sets wait for their release, which wakes the queue.
+    const auto lastSlot = setsHeld ? numKnobs : numSlots;
+
+    for (int index = 0; index < lastSlot; ++index)
         if (sequenceOf (slots[(size_t) index].load()) != takenSequence[(size_t) index])
             return true;
 

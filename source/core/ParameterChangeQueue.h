@@ -44,6 +44,10 @@ public:
     // the same knob was pushed after it: that later value is the one the parameter holds.
     void drain();
 
+    // Any thread: while held, setTo entries wait in the queue (a later changed entry of the
+    // same knob still ends them); once released, the waiting ones are applied at the next tick.
+    void holdSets (bool hold) noexcept;
+
     // Any thread, once: afterwards nothing is applied any more. Returns when no drain is
     // running on another thread.
     void stop();
@@ -61,6 +65,7 @@ private:
     std::array<uint32_t, numSlots> takenSequence {}; // message thread only
     bool draining = false;                            // message thread only
     std::atomic<bool> stopped { false };
+    std::atomic<bool> setsHeld { false };
     std::atomic<int> drainsRunning { 0 };             // waited for by stop
     std::atomic<bool> resting { true };               // no tick comes until a push wakes one
 

@@ -243,10 +243,18 @@ const juce::String PluginProcessor::getName() const
 
 void PluginProcessor::prepareToPlay (double, int)
 {
+    hostNotifications.open();
+    hostChanges.holdSets (false);
 }
 
+// From here on the host may tear down its side of the plug-in on its own thread, so the
+// plug-in's own changes stop telling it: reported values are dropped (the next report, after
+// the host prepares the plug-in again, brings them back), and channel-2 values of a Dual Mono
+// copy wait in the change queue until then.
 void PluginProcessor::releaseResources()
 {
+    hostChanges.holdSets (true);
+    hostNotifications.close();
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -404,7 +412,8 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (knobIndex == dualMonoIndex)
     {
         const auto isOn = newValue >= 0.5f;
-        turnsDualMonoOn = isOn && ! dualMonoAsChanged.exchange (isOn);
+        const auto wasOn = dualMonoAsChanged.exchange (isOn);
+        turnsDualMonoOn = isOn && ! wasOn;
     }
 
     if (! isOnMessageThread())
@@ -473,13 +482,16 @@ void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChan
         return;
     }
 
+    // A set the host is not to be told of yet waits, held, in the queue.
     if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
-        parameter->setValueNotifyingHost (value);
+        if (! setOwnValue (*parameter, value))
+            hostChanges.push (knobIndex, value, ParameterChangeQueue::Kind::setTo);
 }
 
-// Host thread, when a host change turned Dual Mono on: channel 2 takes channel 1's values as
-// they are now, set on the message thread unless the host sets channel 2 itself meanwhile.
-// Reads the parameters' atomics only.
+// Host thread, when a host change turned Dual Mono on, or the message thread, when the host
+// is not to be told of the copy yet: channel 2 takes channel 1's values as they are now, set
+// on the message thread unless the host sets channel 2 itself meanwhile. Reads the
+// parameters' atomics only.
 void PluginProcessor::handOverChannelCopy() noexcept
 {
     for (const auto& [channelOne, channelTwo] : channelPairs)
@@ -493,9 +505,20 @@ void PluginProcessor::handOverChannelCopy() noexcept
 
 void PluginProcessor::copyChannelOneToChannelTwo()
 {
-    for (const auto& [channelOne, channelTwo] : channelPairs)
-        if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
-            channelTwo->setValueNotifyingHost (channelOne->getValue());
+    if (! hostNotifications.pass ([this]
+                                  {
+                                      for (const auto& [channelOne, channelTwo] : channelPairs)
+                                          if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
+                                              channelTwo->setValueNotifyingHost (channelOne->getValue());
+                                  }))
+        handOverChannelCopy();
+}
+
+// Message thread: a change the plug-in makes by itself. Every such change tells the host
+// through this gate only; while it is closed the parameter is left as it is and false returned.
+bool PluginProcessor::setOwnValue (juce::RangedAudioParameter& parameter, float value)
+{
+    return hostNotifications.pass ([&] { parameter.setValueNotifyingHost (value); });
 }
 
 // Sets parameters as a restore or a preset load does. Changes handed over before it keep
@@ -730,7 +753,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
             const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
 
             if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
-                parameter->setValueNotifyingHost (target);
+                setOwnValue (*parameter, target);
         }
 
         return;
@@ -754,7 +777,7 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
     const auto target = legalNormalisedValue (*parameter, value);
 
     if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
-        parameter->setValueNotifyingHost (target);
+        setOwnValue (*parameter, target);
 }
 
 // Whether a reported value is held back because a value was sent to the unit that no report

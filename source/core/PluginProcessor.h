@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ButtonInfo.h"
+#include "core/HostNotificationGate.h"
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
 #include "core/LockedText.h"
@@ -118,6 +119,7 @@ private:
     void handOverChannelCopy() noexcept;
     void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
     void copyChannelOneToChannelTwo();
+    bool setOwnValue (juce::RangedAudioParameter& parameter, float value);
     void resendModeParameter();
     bool isManuallyOverridden (const juce::String& parameterID) const;
     float toUnitValue (int knobIndex, float value) const;
@@ -228,6 +230,7 @@ private:
     // job, which may not read the state tree.
     StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
+    HostNotificationGate hostNotifications;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)

@@ -147,6 +147,58 @@ TEST_F (ParameterChangeTest, DualMonoCopiesChannelOneAndResendsMode)
     EXPECT_EQ (sent, expected);
 }
 
+// What the host's wrapper hears of the processor's parameters: the indices, in order.
+struct HostSide : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard.push_back (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<int> heard;
+};
+
+// Once the host has deactivated the processor it may tear its side of it down at any time, so
+// the processor's own changes tell it nothing then: a reported value is dropped, and the Dual
+// Mono copy waits for the host to prepare the processor again, whether Dual Mono was turned
+// on on the message thread or on a host thread.
+TEST_F (ParameterChangeTest, ADeactivatedProcessorTellsTheHostNothingOfItsOwnChanges)
+{
+    for (const auto onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "Dual Mono on a host thread" : "Dual Mono on the message thread");
+        setParameter ("22", 0.0f);
+        setParameter ("0", 100.0f);
+        setParameter ("15", 20.0f);
+        ASSERT_TRUE (unitReceives ("15", "20"));
+        processor.prepareToPlay (48000.0, 256);
+        processor.releaseResources();
+
+        HostSide host;
+        processor.addListener (&host);
+        const auto channelTwo = processor.apvts.getParameter ("15")->getParameterIndex();
+        const auto reported = processor.apvts.getParameter ("1")->getParameterIndex();
+
+        if (onHostThread)
+            std::thread ([this] { setParameter ("22", 1.0f); }).join();
+        else
+            setParameter ("22", 1.0f);
+
+        processor.handleDeviceJson (R"({"knobs":[[100,0,0,0,0],[77,0,0,0,0]]})", "127.0.0.1");
+        pumpFor (100);
+
+        EXPECT_EQ (parameterValue ("15"), 20.0f);
+        EXPECT_EQ (parameterValue ("1"), 0.0f);
+        EXPECT_EQ (std::count (host.heard.begin(), host.heard.end(), channelTwo), 0);
+        EXPECT_EQ (std::count (host.heard.begin(), host.heard.end(), reported), 0);
+
+        processor.prepareToPlay (48000.0, 256);
+
+        EXPECT_TRUE (pumpUntil ([&] { return std::count (host.heard.begin(), host.heard.end(), channelTwo) == 1; }));
+        EXPECT_EQ (parameterValue ("15"), 100.0f);
+        EXPECT_TRUE (unitReceives ("15", "100"));
+        processor.removeListener (&host);
+    }
+}
+
 TEST_F (ParameterChangeTest, WholeSetHoldsAllTwentyParameters)
 {
     processor.sendAllParametersToDevice();
