@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux
+    # the fuzz targets: clang and its libFuzzer
+    clang libclang-rt-14-dev
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
     qtractor
     # the art generator (tools/art) and the fonts it draws with and ships
