@@ -3,7 +3,7 @@
 
 #include "FuzzEnvironment.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "support/DiscoveryAnswerer.h"
 

@@ -4,7 +4,7 @@
 #include "FuzzEnvironment.h"
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "platform/TextFromBytes.h"
 
 #include <cstddef>

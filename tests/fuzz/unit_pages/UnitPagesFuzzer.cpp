@@ -4,7 +4,7 @@
 
 #include "FuzzEnvironment.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "rvl_device_finder/DeviceFinder.h"
 #include "support/FixedPageServer.h"
 
