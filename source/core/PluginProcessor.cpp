@@ -3,6 +3,7 @@
 #include "core/ParameterLayout.h"
 #include "state/StateIdentifiers.h"
 #include "editor/WrappedZVXEditor.h"
+#include "logging/EventLog.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
@@ -102,13 +103,22 @@ PluginProcessor::~PluginProcessor()
 
     stopTimer();
 
-    if (broadcast != nullptr)
-        broadcast->abortRequested = true;
+    // Every network wait of the jobs ends now, and every later one fails at once, so the
+    // jobs run to their ends within moments.
+    tcpIp->cancelAll();
+    broadcast->cancelAll();
 
-    // The device objects must outlive every job that uses them. The jobs' network waits are
-    // all bounded, so a job still running after ten seconds is waited for to its end.
-    if (! threadPool.removeAllJobs (true, 10000))
-        threadPool.removeAllJobs (true, -1);
+    // The device objects must outlive every job that uses them. A job can still run at the
+    // limit only if the system ignored the shut sockets; the host is not held any longer
+    // then: the pool and the device objects are left to that job rather than deleted under it.
+    if (! threadPool->removeAllJobs (true, jobStopLimitMs))
+    {
+        logMessage (140, "Pool jobs still running at teardown", __FILE__, __LINE__, deviceName.toStdString());
+        threadPool.release();
+        tcpIp.release();
+        broadcast.release();
+        deviceFinder.release();
+    }
 
     udpReceiver.reset();
     apvts.state.removeListener (this);
@@ -719,10 +729,13 @@ void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
     if (ip.isEmpty())
         return;
 
-    const auto port = deviceFinder->GetPortFromDevice (ip);
-
-    if (port > 0)
-        apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+    queueNetworkCheck ([this, ip] { return deviceFinder->GetPortFromDevice (ip); },
+                       [this, ip] (int port)
+                       {
+                           // A port of a unit that is no longer the current one is not taken.
+                           if (port > 0 && apvts.state[Ids::DEVICE_IP].toString() == ip)
+                               apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+                       });
 }
 
 void PluginProcessor::reactToNewAddress (const juce::ValueTree& tree)
@@ -746,14 +759,71 @@ void PluginProcessor::reactToNewAddress (const juce::ValueTree& tree)
 // it is forgotten.
 void PluginProcessor::reactToReportFlowChange()
 {
-    if (deviceFinder->IsDeviceAnswering() >= 0)
+    const auto probedIp = tcpIp->getConnectedIp();
+
+    queueNetworkCheck ([this] { return deviceFinder->IsDeviceAnswering(); },
+                       [this, probedIp] (int answering)
+                       {
+                           // The verdict is about the unit that was probed; another one may
+                           // have been chosen while the probe ran.
+                           if (answering >= 0 || tcpIp->getConnectedIp() != probedIp)
+                               return;
+
+                           connectToDevice ({});
+                           apvts.state.setProperty (Ids::CONNECTION, false, nullptr);
+                           apvts.state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
+                           lastReconnectKick = 0;
+                           kickReconnect();
+                       });
+}
+
+// The message thread never waits on the network: a check runs on the pool, and its answer
+// comes back to the message thread. Checks run one at a time, in the order they were asked
+// for, and each answer is applied before the next check starts, so the answers land in the
+// order the requests were made. Without a check, apply only waits for its turn. Nothing is
+// applied once teardown has begun.
+void PluginProcessor::queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply)
+{
+    pendingChecks.push_back ({ std::move (check), std::move (apply) });
+    startNextNetworkCheck();
+}
+
+void PluginProcessor::startNextNetworkCheck()
+{
+    // An entry without a check is a result that arrived while checks asked for before it
+    // were pending; it is applied in its turn.
+    while (! checkRunning && ! pendingChecks.empty() && ! shuttingDown && pendingChecks.front().check == nullptr)
+    {
+        const auto apply = std::move (pendingChecks.front().apply);
+        pendingChecks.pop_front();
+        apply (0);
+    }
+
+    if (checkRunning || pendingChecks.empty() || shuttingDown)
         return;
 
-    connectToDevice ({});
-    apvts.state.setProperty (Ids::CONNECTION, false, nullptr);
-    apvts.state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
-    lastReconnectKick = 0;
-    kickReconnect();
+    checkRunning = true;
+
+    threadPool->addJob ([this, check = pendingChecks.front().check, weakThis = juce::WeakReference<PluginProcessor> (this)]
+                        {
+                            const auto answer = shuttingDown ? -1 : check();
+
+                            juce::MessageManager::callAsync ([weakThis, answer]
+                                                             {
+                                                                 if (weakThis != nullptr && ! weakThis->shuttingDown)
+                                                                     weakThis->applyNetworkCheck (answer);
+                                                             });
+                        });
+}
+
+void PluginProcessor::applyNetworkCheck (int answer)
+{
+    const auto apply = std::move (pendingChecks.front().apply);
+    pendingChecks.pop_front();
+    checkRunning = false;
+
+    apply (answer);
+    startNextNetworkCheck();
 }
 
 //==============================================================================
@@ -764,7 +834,7 @@ void PluginProcessor::kickReconnect()
     if (shuttingDown || reconnectInFlight.exchange (true))
         return;
 
-    threadPool.addJob ([this] { attemptReconnect(); });
+    threadPool->addJob ([this] { attemptReconnect(); });
 }
 
 // Queues an attempt even while one runs; only rescanDevices does this.
@@ -779,7 +849,7 @@ void PluginProcessor::runDiscoverySweep()
     if (shuttingDown || sweepInFlight.exchange (true))
         return;
 
-    threadPool.addJob ([this]
+    threadPool->addJob ([this]
                        {
                            if (broadcast != nullptr)
                                broadcast->broadcastToAllInterfaces();
@@ -844,10 +914,19 @@ void PluginProcessor::attemptReconnect()
 
     const auto port = deviceFinder->GetPortFromDevice (chosen.address);
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port]
+    // The probe that makes the unit the current one is made here, off the message thread.
+    const auto answered = tcpIp->checkConnectionTo (chosen.address);
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port, answered]
                                      {
+                                         // After the answers of the checks asked for before it.
                                          if (weakThis != nullptr)
-                                             weakThis->applyReconnectResult (chosen.address, chosen.serial, port);
+                                             weakThis->queueNetworkCheck (nullptr,
+                                                                          [weakThis, chosen, port, answered] (int)
+                                                                          {
+                                                                              weakThis->applyReconnectResult (chosen.address, chosen.serial,
+                                                                                                              port, answered);
+                                                                          });
                                      });
 }
 
@@ -910,7 +989,9 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
             if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
                 continue;
 
-            senders.addIfNotAlreadyThere (juce::String (sender));
+            // A network full of announcers must not hold the attempt for ever.
+            if (senders.size() < maxAnnouncers)
+                senders.addIfNotAlreadyThere (juce::String (sender));
         }
     }
 
@@ -918,6 +999,9 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 
     for (const auto& sender : senders)
     {
+        if (shuttingDown)
+            break;
+
         const auto serial = deviceFinder->GetSerialFromDevice (sender);
 
         if (serial.isNotEmpty() && serial != "Error")
@@ -940,7 +1024,7 @@ PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& can
     return candidates.front();
 }
 
-void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port)
+void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer)
 {
     applyingReconnect = true;
 
@@ -954,7 +1038,9 @@ void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::
     state.setProperty (Ids::CONNECTION, port > 0, nullptr);
     state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
 
-    connectToDevice (ip);
+    currentDeviceIp = ip;
+    tcpIp->setConnectedIp (ip);
+    applyConnection (ip, probeAnswer);
 
     if (port > 0 && pendingRestore && serial == savedSerial.get())
     {
@@ -966,17 +1052,36 @@ void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::
     reconnectInFlight = false;
 }
 
-void PluginProcessor::connectToDevice (const juce::String& ip)
+void PluginProcessor::connectToDevice (const juce::String& ip, std::function<void()> whenAnswered)
 {
     currentDeviceIp = ip;
 
     if (ip.isEmpty())
-        return;
+    {
+        if (whenAnswered != nullptr)
+            whenAnswered();
 
-    auto& state = apvts.state;
+        return;
+    }
+
     tcpIp->setConnectedIp (ip);
 
-    if (tcpIp->checkConnection() < 1)
+    queueNetworkCheck ([this, ip] { return tcpIp->checkConnectionTo (ip); },
+                       [this, ip, whenAnswered = std::move (whenAnswered)] (int probeAnswer)
+                       {
+                           applyConnection (ip, probeAnswer);
+
+                           if (whenAnswered != nullptr)
+                               whenAnswered();
+                       });
+}
+
+// What the probe's answer makes of the address (message thread).
+void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
+{
+    auto& state = apvts.state;
+
+    if (probeAnswer < 1)
     {
         state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
         currentDeviceIp = {};

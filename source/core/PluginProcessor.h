@@ -15,6 +15,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace RVL
@@ -61,9 +63,11 @@ public:
     void handleDeviceJson (const juce::String& reportText, const juce::String& address);
 
     // Makes the unit at ip the current one when it accepts a connection within the probe
-    // time (message thread; blocks for at most that long). An empty ip forgets the unit.
-    // currentDeviceIp tells the caller the outcome: empty when the unit did not answer.
-    void connectToDevice (const juce::String& ip);
+    // time (message thread). The probe runs on the pool; its answer is applied on the message
+    // thread, and whenAnswered is called after it, never once teardown has begun. An empty ip
+    // forgets the unit at once. currentDeviceIp then tells the caller the outcome: empty when
+    // the unit did not answer.
+    void connectToDevice (const juce::String& ip, std::function<void()> whenAnswered = nullptr);
 
     // Forgets the current unit and starts looking for one at once.
     void rescanDevices();
@@ -78,6 +82,13 @@ public:
     static constexpr int reconnectIntervalMs = 5000;
     static constexpr int sweepIntervalMs = 15000;
     static constexpr int sweepJitterMs = 5000;
+
+    // Teardown waits this long at most for the pool's jobs; every wait of theirs is woken
+    // when it begins, so they end long before.
+    static constexpr int jobStopLimitMs = 10000;
+
+    // A reconnect attempt asks at most this many announcing senders for their serials.
+    static constexpr int maxAnnouncers = 16;
 
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
@@ -131,7 +142,11 @@ private:
     CandidateList candidatesFromLastSweep();
     CandidateList listenForDeviceAnnouncements();
     Candidate chooseUnit (const CandidateList& candidates) const;
-    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port);
+    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer);
+    void applyConnection (const juce::String& ip, int probeAnswer);
+    void queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply);
+    void startNextNetworkCheck();
+    void applyNetworkCheck (int answer);
     void reactToBroadcastEnd (const juce::ValueTree& tree);
     void reactToNewAddress (const juce::ValueTree& tree);
     void reactToReportFlowChange();
@@ -139,7 +154,7 @@ private:
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
-    juce::ThreadPool threadPool { 3 };
+    std::unique_ptr<juce::ThreadPool> threadPool = std::make_unique<juce::ThreadPool> (3);
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
     std::unique_ptr<Broadcast> broadcast;
@@ -158,6 +173,16 @@ private:
     std::atomic<bool> sweepInFlight { false };
     juce::int64 lastSweep = 0;
     juce::int64 sweepJitter = 0;
+
+    struct NetworkCheck
+    {
+        std::function<int()> check;       // runs on the pool
+        std::function<void (int)> apply;  // runs on the message thread with the check's answer
+    };
+
+    // Message thread only: the checks not yet applied, the first one running when checkRunning.
+    std::deque<NetworkCheck> pendingChecks;
+    bool checkRunning = false;
 
     // The unit's address and serial as last seen on the message thread, for the reconnect
     // job, which may not read the state tree.

@@ -4,6 +4,8 @@ namespace RVL
 {
 BackgroundImage::BackgroundImage (const juce::Image& imageToShow) : image (std::make_unique<juce::Image> (imageToShow))
 {
+    picture.setImage (imageToShow);
+
     // The knobs and needles repaint often; the large background is then copied from a
     // cached rendering instead of being drawn again.
     setBufferedToImage (true);
@@ -19,7 +21,7 @@ void BackgroundImage::paint (juce::Graphics& g)
     const auto drawInto = [&] (juce::Rectangle<float> area)
     {
         if (!g.isClipEmpty())
-            g.drawImage (*image, area, juce::RectanglePlacement::stretchToFit);
+            picture.draw (g, area);
     };
 
     if (!dualMono.load())

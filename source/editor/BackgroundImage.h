@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ResampledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@ public:
 
 private:
     std::unique_ptr<juce::Image> image;
+    ResampledImage picture; // the image reduced to the size it is painted at
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundImage)
 };

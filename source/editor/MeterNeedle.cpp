@@ -11,24 +11,43 @@ MeterNeedle::MeterNeedle (juce::Colour needleColour) : colour (needleColour)
 
 MeterNeedle::~MeterNeedle() = default;
 
+// Only a needle that moves is drawn again, and only where it was and where it goes, so a
+// still needle costs nothing and a moving one leaves the face beneath it alone.
 void MeterNeedle::timerCallback()
 {
+    const auto shownAngle = valueToAngle (currentValue);
     currentValue += (targetValue - currentValue) * smoothing;
-    repaint();
+    const auto angle = valueToAngle (currentValue);
+
+    if (angle != shownAngle)
+        repaint (areaOfNeedle (shownAngle).getUnion (areaOfNeedle (angle)));
+}
+
+// The pivot lies below the component, so only the upper part of the needle shows.
+juce::Point<float> MeterNeedle::pivot() const
+{
+    return { (float)getWidth() * 0.5f, (float)getHeight() * 1.3f };
+}
+
+juce::Point<float> MeterNeedle::tip (float angle) const
+{
+    const auto length = (float)getHeight() * 1.13f;
+    return pivot() + juce::Point<float> (std::sin (angle) * length, -std::cos (angle) * length);
+}
+
+juce::Rectangle<int> MeterNeedle::areaOfNeedle (float angle) const
+{
+    // Room for the stroke's width, its smoothed edge and the shadow one pixel off.
+    return juce::Rectangle<float> (pivot(), tip (angle))
+        .expanded (thickness + 2.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 void MeterNeedle::paint (juce::Graphics& g)
 {
-    const auto w = (float)getWidth();
-    const auto h = (float)getHeight();
-
-    // The pivot lies below the component, so only the upper part of the needle shows.
-    const auto pivotX = w * 0.5f;
-    const auto pivotY = h * 1.3f;
-    const auto length = h * 1.13f;
-    const auto angle = valueToAngle (currentValue);
-    const auto tipX = pivotX + std::sin (angle) * length;
-    const auto tipY = pivotY - std::cos (angle) * length;
+    const auto [pivotX, pivotY] = pivot();
+    const auto [tipX, tipY] = tip (valueToAngle (currentValue));
 
     const auto stroke = [&g] (float x1, float y1, float x2, float y2, float width)
     {

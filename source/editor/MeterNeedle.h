@@ -27,6 +27,12 @@ public:
     float thickness = 1.5f;
 
 private:
+    juce::Point<float> pivot() const;
+    juce::Point<float> tip (float angle) const;
+
+    // The part of the component that the needle at an angle covers.
+    juce::Rectangle<int> areaOfNeedle (float angle) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterNeedle)
 };
 } // namespace RVL

@@ -1,19 +1,19 @@
 #include "editor/VUMeterComponent.h"
 
-VUMeterComponent::VUMeterComponent() = default;
+VUMeterComponent::VUMeterComponent()
+{
+    setBufferedToImage (true);
+}
 
 VUMeterComponent::~VUMeterComponent() = default;
 
 void VUMeterComponent::setImage (const juce::Image& newImage)
 {
-    image = newImage;
+    face.setImage (newImage);
     repaint();
 }
 
 void VUMeterComponent::paint (juce::Graphics& g)
 {
-    if (image.isNull())
-        return;
-
-    g.drawImage (image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    face.draw (g, getLocalBounds().toFloat());
 }

@@ -12,9 +12,47 @@ const juce::String scaleFactorKey { "scaleFactor" };
 // The window width times this is the scale, in single precision.
 constexpr float inverseDesignWidth = 0.000625f;
 
-// A hand-edited settings file cannot make the window vanish or swallow the screen.
-constexpr double minimumScale = 0.25;
-constexpr double maximumScale = 4.0;
+// Below half the design size the panel's captions and scale numbers are no longer
+// legible; neither the settings file nor a drag makes the window smaller than that, and a
+// hand-edited file cannot make it grow without bound.
+constexpr int minimumWidth = 800;
+constexpr int maximumWidth = 6400;
+
+// Room that a host's window frame and title bar take around the editor.
+constexpr int frameWidth = 16;
+constexpr int frameHeight = 32;
+
+// The width of the window at a scale. Rounded, so that a scale taken from a width, even
+// in single precision, gives back exactly that width.
+int widthForScale (double scale)
+{
+    return juce::roundToInt ((double) WrappedZVXEditor::designWidth * scale);
+}
+
+// The height that goes with a width: rounded as the bounds constrainer rounds it while the
+// window is dragged, so a window reopens at exactly the size a drag gave it.
+int heightForWidth (int width, int designHeight)
+{
+    return juce::roundToInt ((double) width * designHeight / WrappedZVXEditor::designWidth);
+}
+
+// The widest window whose panel, and a host's frame around it, fits the user area of the
+// display the mouse is on (the one the user opens the window from).
+int widestFittingWidth (int designHeight)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return maximumWidth;
+
+    const auto area = display->userArea.reduced (frameWidth, frameHeight);
+    const auto widthFromHeight = (int) ((double) area.getHeight() * WrappedZVXEditor::designWidth / designHeight);
+    return juce::jmin (area.getWidth(), widthFromHeight);
+}
 
 // JUCE keeps the all-users file of a Linux program in /var, which only the administrator
 // may write, so everybody else would fall back to a file in the home folder. The settings
@@ -49,18 +87,18 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
     appProperties.setStorageParameters (settingsOptions());
 
     dualMono = (bool) apvts.state[Ids::DUAL_MONO];
-    const auto height = designHeight();
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) height);
+    constrainToDesignHeight();
 
     auto scale = 1.0;
 
     if (auto* settings = getSettings())
         scale = settings->getDoubleValue (scaleFactorKey, 1.0);
 
-    scale = std::isfinite (scale) ? juce::jlimit (minimumScale, maximumScale, scale) : 1.0;
+    scale = std::isfinite (scale) ? juce::jlimit ((double) minimumWidth / designWidth, (double) maximumWidth / designWidth, scale) : 1.0;
 
     setResizable (true, true);
-    setSize ((int) (designWidth * scale), (int) (height * scale));
+    const auto width = fittedWidth (widthForScale (scale));
+    setSize (width, heightForWidth (width, designHeight()));
 
     apvts.state.addListener (this);
 }
@@ -78,6 +116,20 @@ juce::PropertiesFile* WrappedZVXEditor::getSettings()
 int WrappedZVXEditor::designHeight() const
 {
     return dualMono ? dualMonoHeight : singleHeight;
+}
+
+void WrappedZVXEditor::constrainToDesignHeight()
+{
+    const auto height = designHeight();
+    auto* constrainer = getConstrainer();
+    constrainer->setFixedAspectRatio ((double) designWidth / (double) height);
+    constrainer->setSizeLimits (minimumWidth, heightForWidth (minimumWidth, height), maximumWidth,
+                                heightForWidth (maximumWidth, height));
+}
+
+int WrappedZVXEditor::fittedWidth (int width) const
+{
+    return juce::jlimit (minimumWidth, maximumWidth, juce::jmin (width, widestFittingWidth (designHeight())));
 }
 
 void WrappedZVXEditor::resized()
@@ -110,11 +162,11 @@ void WrappedZVXEditor::updateWindowSize()
             if (safeThis == nullptr)
                 return;
 
-            const auto height = safeThis->designHeight();
-            safeThis->getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) height);
+            safeThis->constrainToDesignHeight();
 
-            const auto width = safeThis->getWidth();
-            safeThis->setSize (width, (int) ((float) height * (float) width * inverseDesignWidth));
+            // The width stays, unless the taller panel would no longer fit the display.
+            const auto width = safeThis->fittedWidth (safeThis->getWidth());
+            safeThis->setSize (width, heightForWidth (width, safeThis->designHeight()));
             safeThis->resized();
         });
 }

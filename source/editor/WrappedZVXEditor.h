@@ -7,8 +7,9 @@
 
 // The plug-in's window. It holds the front panel at its design size (1600 x 487, or
 // 1600 x 924 in Dual Mono) and draws it scaled to the window, which keeps the design's
-// aspect ratio at any size. The scale is remembered in the editor settings file, so the
-// next window opens at the same size.
+// aspect ratio at any size from half the design width up. The scale is remembered in the
+// editor settings file, so the next window opens at the same size, as far as it fits the
+// display.
 class WrappedZVXEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
 {
 public:
@@ -33,6 +34,12 @@ private:
     void updateWindowSize();
 
     int designHeight() const;
+
+    // Fixes the aspect ratio and the size limits for the current design height.
+    void constrainToDesignHeight();
+
+    // The width limited to the legible minimum and to what fits the display.
+    int fittedWidth (int width) const;
 
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;

@@ -567,8 +567,14 @@ void ZVXEditor::showMainMenu()
     juce::PopupMenu devices;
     const auto foundUnits = apvts.state.getChildWithName (Ids::DEVICE_IP_LIST);
 
+    // A sweep may reorder the list while the menu is open; a choice goes to the address shown.
+    shownDeviceAddresses.clear();
+
     for (int index = 0; index < numSelectableDevices(); ++index)
-        devices.addItem (firstDeviceItemId + index, foundUnits.getChild (index)[Ids::DEVICE_IP].toString());
+    {
+        shownDeviceAddresses.add (foundUnits.getChild (index)[Ids::DEVICE_IP].toString());
+        devices.addItem (firstDeviceItemId + index, shownDeviceAddresses[index]);
+    }
 
     // Shown and enabled also while no unit has been found; the entry itself is no command.
     juce::PopupMenu::Item changeDevice ("Change Device");
@@ -636,8 +642,8 @@ void ZVXEditor::handleMenuResult (int result)
             break;
     }
 
-    if (result >= firstDeviceItemId && result < firstDeviceItemId + numSelectableDevices())
-        changeDevice (result - firstDeviceItemId);
+    if (result >= firstDeviceItemId && result < firstDeviceItemId + shownDeviceAddresses.size())
+        changeDevice (shownDeviceAddresses[result - firstDeviceItemId]);
 }
 
 // A window that is already open keeps its place and size.
@@ -707,28 +713,33 @@ void ZVXEditor::handleManualIpEntered (const juce::String& text)
     }
 
     deviceIpValue = text;
-    processor.connectToDevice (text);
-    reportIfDeviceDidNotAnswer (text);
-    recreatePresetPanel();
+    connectAndReport (text);
 }
 
-void ZVXEditor::changeDevice (int index)
+void ZVXEditor::changeDevice (const juce::String& address)
 {
-    auto& root = apvts.state;
-    const auto foundUnits = root.getChildWithName (Ids::DEVICE_IP_LIST);
-    const auto address = foundUnits.getChild (index)[Ids::DEVICE_IP].toString();
-
     if (address == deviceIpValue.toString())
         return;
 
+    auto& root = apvts.state;
+    const auto foundUnits = root.getChildWithName (Ids::DEVICE_IP_LIST);
     root.setProperty (Ids::SERIAL, foundUnits.getChildWithProperty (Ids::DEVICE_IP, address)[Ids::SERIAL].toString(), nullptr);
-    processor.connectToDevice (address);
-    reportIfDeviceDidNotAnswer (address);
-    recreatePresetPanel();
+    connectAndReport (address);
 }
 
-void ZVXEditor::reportIfDeviceDidNotAnswer (const juce::String& address)
+// The probe runs off the message thread; its outcome is shown when the answer has come.
+void ZVXEditor::connectAndReport (const juce::String& address)
 {
-    if (processor.currentDeviceIp.isEmpty())
-        showInfoWindow ("No device", "No device responded at " + address + ".\nStaying on the current device.");
+    processor.connectToDevice (address,
+                               [safeThis = juce::Component::SafePointer<ZVXEditor> (this), address]
+                               {
+                                   if (safeThis == nullptr)
+                                       return;
+
+                                   if (safeThis->processor.currentDeviceIp.isEmpty())
+                                       safeThis->showInfoWindow ("No device",
+                                                                 "No device responded at " + address + ".\nStaying on the current device.");
+
+                                   safeThis->recreatePresetPanel();
+                               });
 }

@@ -81,6 +81,7 @@ public:
     std::unique_ptr<juce::ParameterAttachment> modeAttachment;
     std::unique_ptr<juce::PopupMenu> mainMenu;
     std::unique_ptr<juce::PopupMenu::Options> mainMenuOptions;
+    juce::StringArray shownDeviceAddresses; // the "Change Device" entries of the menu last shown
     juce::Component::SafePointer<AboutUs> aboutWindow;
 
     // The item IDs of the main menu. The units found by the last sweep take the IDs from
@@ -138,8 +139,8 @@ private:
     void showAboutWindow();
     void showAddressDialog();
     void handleManualIpEntered (const juce::String& text);
-    void changeDevice (int index);
-    void reportIfDeviceDidNotAnswer (const juce::String& address);
+    void changeDevice (const juce::String& address);
+    void connectAndReport (const juce::String& address);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZVXEditor)
 };

@@ -48,7 +48,7 @@ bool connectionCompleted (int handle)
 }
 } // namespace
 
-int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int timeoutMs)
+int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
 {
     const int handle = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
 
@@ -79,8 +79,15 @@ int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int ti
         return probeBlockingFailed;
     }
 
-    // A failed connect also makes the socket writable here, so its error decides.
-    const bool connected = waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle);
+    bool connected = false;
+
+    {
+        const OpenSockets::Scope scope (openSockets, handle);
+
+        // A failed connect also makes the socket writable here, so its error decides.
+        connected = scope.isOpen() && waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle);
+    }
+
     close (handle);
     return connected ? probeConnected : probeNotConnected;
 }

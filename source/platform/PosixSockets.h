@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OpenSockets.h"
+
 #include <cstddef>
 #include <string>
 
@@ -19,8 +21,9 @@ public:
     // Starts a non-blocking TCP connect to a dotted IPv4 address and waits up to the time
     // limit for it to complete. Only a connection that really completed counts: a refused
     // or unreachable address, a malformed address and the time running out all give
-    // probeNotConnected.
-    static int probeConnect (const std::string& ipv4Address, int port, int timeoutMs);
+    // probeNotConnected. The socket is one of openSockets while it waits, so that their
+    // owner can end the wait; once they are shut the probe fails at once.
+    static int probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets);
 
     // Sends once on a connected socket without raising SIGPIPE when the peer has gone.
     // Returns the byte count sent, or -1.

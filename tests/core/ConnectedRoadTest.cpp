@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -302,6 +304,45 @@ TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
     EXPECT_EQ (state()[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
 }
 
+// A unit that loses power takes connections no more: the probe that follows the silence
+// waits out its whole limit. The message thread goes on running its loop meanwhile.
+TEST_F (ConnectedRoadTest, WhileAVanishedUnitIsProbedTheMessageThreadRunsOn)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (waitForSweepEnd());
+
+    struct LossWatch : juce::ValueTree::Listener, juce::Timer
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (property == Ids::UDP_CONNECTED && ! (bool) tree[property] && silentSince < 0)
+                silentSince = ticks;
+
+            if (property == Ids::CONNECTION && ! (bool) tree[property] && silentSince >= 0 && ticksWhileProbing < 0)
+                ticksWhileProbing = ticks - silentSince;
+        }
+
+        void timerCallback() override { ++ticks; }
+
+        int ticks = 0, silentSince = -1, ticksWhileProbing = -1;
+    } watch;
+
+    state().addListener (&watch);
+    watch.startTimer (20);
+    unit->setFault (SimUnit::Fault::silentConnect, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch.ticksWhileProbing >= 0; }, 60000));
+    state().removeListener (&watch);
+
+    // Three unanswered connection attempts of up to 5 s each: the timer kept ticking.
+    EXPECT_GT (watch.ticksWhileProbing, 10);
+    EXPECT_TRUE ((bool) state()[Ids::DEVICE_FINDER_SEARCHING]);
+    EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
+}
+
 TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
 {
     startUnit();
@@ -391,16 +432,41 @@ TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItSearchesGoesWithinTheJobLimit
     }
 }
 
+TEST_F (ConnectedRoadTest, AProcessorDeletedWhileItProbesAVanishedUnitGoesPromptly)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (waitForSweepEnd());
+
+    unit->setFault (SimUnit::Fault::silentConnect, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+
+    // The silence has been noticed: the probe's unanswered connection attempts have begun.
+    ASSERT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::UDP_CONNECTED]; }, patience));
+    pumpFor (500);
+    ASSERT_TRUE ((bool) state()[Ids::CONNECTION]);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 4000u) << "below one 5 s connection attempt";
+}
+
 TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
 {
     startUnit();
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
 
-    processor->connectToDevice (deadAddress);
-    EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
-    EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty());
-    EXPECT_FALSE ((bool) state()[Ids::CONNECTION]);
+    // What the probe's answer made of the address, seen when it has been applied.
+    std::optional<std::tuple<juce::String, juce::String, bool>> answer;
+    processor->connectToDevice (deadAddress,
+                                [&] { answer = std::make_tuple (processor->currentDeviceIp, state()[Ids::DEVICE_IP].toString(),
+                                                                (bool) state()[Ids::CONNECTION]); });
+    ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
+    EXPECT_TRUE (std::get<0> (*answer).isEmpty());
+    EXPECT_TRUE (std::get<1> (*answer).isEmpty());
+    EXPECT_FALSE (std::get<2> (*answer));
 
     // The unit is still the saved one, so the next attempt finds it again.
     ASSERT_TRUE (waitForConnection());

@@ -102,3 +102,32 @@ TEST_F (EditorRenderTest, SearchingAtThreeQuarterScale)
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 1200, 365));
     EXPECT_EQ (picture.getPixelAt ((int) (648 * 0.75f), (int) (259 * 0.75f)), juce::Colour (0xffffd54f));
 }
+
+// The connected window at the sizes a user picks, single and Dual Mono, saved as
+// editor-SCALE.png and editor-dual-mono-SCALE.png to be looked at.
+TEST_F (EditorRenderTest, AtScales)
+{
+    for (const auto dualMono : { false, true })
+    {
+        setUpPanel (dualMono);
+        openEditor();
+        state().setProperty (Ids::COMP, 0, nullptr); // so that the report below is news
+        state().setProperty ("COMP_R", 0, nullptr);
+        reportMeters();
+
+        for (const auto scale : { 0.5f, 0.75f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (scale) + (dualMono ? " dual mono" : ""));
+            const auto width = juce::roundToInt (1600 * scale);
+            window->setSize (width, juce::roundToInt (width * (dualMono ? 924 : 487) / 1600.0));
+            const auto picture = render();
+            save (picture, juce::String (dualMono ? "editor-dual-mono-" : "editor-") + juce::String (scale) + ".png");
+
+            ASSERT_EQ (picture.getWidth(), width);
+            EXPECT_EQ (picture.getPixelAt ((int) (648 * scale), (int) (259 * scale)), juce::Colours::white)
+                << "the status strip";
+        }
+
+        closeEditor();
+    }
+}

@@ -1,5 +1,6 @@
 #include "editor/MeterNeedle.h"
 #include "editor/VUMeterComponent.h"
+#include "editor/ZVXImageManager.h"
 #include "editor/ZVXMeterNeedle.h"
 
 #include "support/MessagePump.h"
@@ -128,4 +129,55 @@ TEST (VUMeterComponentTest, StretchesItsFaceAndDrawsNothingWithout)
     picture = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (picture.getPixelAt (5, 10), juce::Colours::blue);
     EXPECT_EQ (picture.getPixelAt (35, 10), juce::Colours::yellow);
+}
+
+// A face shown much smaller than its picture is each screen pixel's average of the picture
+// pixels it covers, not a sample of a few of them: at exactly a fifth of the picture's
+// size, every shown pixel is the mean of a 5 x 5 block. Checked for every face.
+TEST (VUMeterComponentTest, AFaceShownSmallAveragesItsPicture)
+{
+    ZVXImageManager images;
+    constexpr int factor = 5;
+
+    for (int index = 0; index < images.getNumMeterImages(); ++index)
+    {
+        SCOPED_TRACE ("face " + juce::String (index));
+        const auto face = images.getMeterImage (index)->convertedToFormat (juce::Image::ARGB);
+        VUMeterComponent meter;
+        meter.setImage (face);
+        meter.setBounds (0, 0, face.getWidth() / factor, face.getHeight() / factor);
+        const auto shown = meter.createComponentSnapshot (meter.getLocalBounds(), true, 1.0f);
+
+        double totalError = 0.0;
+        int worst = 0;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+            {
+                int sum[3] = {};
+
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                    {
+                        const auto c = face.getPixelAt (x * factor + dx, y * factor + dy);
+                        sum[0] += c.getRed();
+                        sum[1] += c.getGreen();
+                        sum[2] += c.getBlue();
+                    }
+
+                const auto c = shown.getPixelAt (x, y);
+                const int got[3] = { c.getRed(), c.getGreen(), c.getBlue() };
+
+                for (int k = 0; k < 3; ++k)
+                {
+                    const auto error = std::abs (got[k] - juce::roundToInt (sum[k] / (double)(factor * factor)));
+                    totalError += error;
+                    worst = juce::jmax (worst, error);
+                }
+            }
+
+        const auto meanError = totalError / (shown.getWidth() * shown.getHeight() * 3);
+        EXPECT_LT (meanError, 0.5) << "worst " << worst;
+        EXPECT_LE (worst, 2);
+    }
 }

@@ -109,7 +109,7 @@ struct Reading
 
 const Reading readings[] = {
     { "minus20", -16000.0f },
-    { "minus9", -7200.0f },
+    { "minus10", -8000.0f },
     { "minus4", -3200.0f },
     { "0", 0.0f },
 };
@@ -156,6 +156,84 @@ TEST_F (PanelRenderTest, EveryFaceShowsTheNeedleOnTheMarkOfEachReading)
             ASSERT_TRUE (offset.has_value()) << "no mark under the needle tip";
             EXPECT_LE (std::abs (*offset), 0.2f) << "the mark's middle is off the needle by degrees";
         }
+    }
+}
+
+namespace
+{
+// Contrast ratio of two colours, from their relative luminance, as the usual legibility
+// guidelines reckon it.
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+} // namespace
+
+// The white needle stands out from every face wherever it points: along the whole sweep,
+// in steps of a quarter degree, the needle's own colour (white at its 0.9 opacity, over
+// the face) is compared with the face as shown at 310 x 183, pixel by pixel along the
+// part of the needle above the status strip. At every angle at least three quarters of
+// that length, and its median, reach 3:1; the rest is where the needle crosses printed
+// marks. The needle's shadow plays no part.
+TEST_F (PanelRenderTest, TheNeedleStandsOutFromEveryFaceAlongItsSweep)
+{
+    VUMeterComponent face;
+    face.setBounds (0, 0, (int)meterWidth, (int)meterHeight);
+    RVL::ZVXMeterNeedle needle (juce::Colours::white);
+    const auto firstAngle = needle.valueToAngle (-16000.0f);
+    const auto lastAngle = needle.valueToAngle (0.0f);
+    const auto visibleBottom = meterHeight - 30.0f; // the status strip covers the rest
+
+    for (int index = 0; index < images.getNumMeterImages(); ++index)
+    {
+        SCOPED_TRACE ("face " + juce::String (index));
+        face.setImage (*images.getMeterImage (index));
+        const auto shown = face.createComponentSnapshot (face.getLocalBounds(), true, 1.0f);
+
+        auto worstShare = 1.0, worstMedian = 1.0e9;
+        auto worstAngle = 0.0f;
+
+        for (auto angle = firstAngle; angle <= lastAngle; angle += juce::degreesToRadians (0.25f))
+        {
+            std::vector<double> ratios;
+
+            for (auto radius = 0.0f; radius <= tipLength * meterHeight; radius += 1.0f)
+            {
+                const auto x = meterWidth * 0.5f + std::sin (angle) * radius;
+                const auto y = meterHeight * 1.3f - std::cos (angle) * radius;
+
+                if (y >= visibleBottom || x < 0.0f || x >= meterWidth)
+                    continue;
+
+                const auto under = shown.getPixelAt ((int)x, (int)y);
+                ratios.push_back (contrast (under.interpolatedWith (juce::Colours::white, 0.9f), under));
+            }
+
+            ASSERT_GT (ratios.size(), 100u);
+            std::sort (ratios.begin(), ratios.end());
+            const auto share
+                = (double)(ratios.end() - std::lower_bound (ratios.begin(), ratios.end(), 3.0)) / (double)ratios.size();
+            const auto median = ratios[ratios.size() / 2];
+
+            if (share < worstShare || median < worstMedian)
+                worstAngle = juce::radiansToDegrees (angle);
+
+            worstShare = juce::jmin (worstShare, share);
+            worstMedian = juce::jmin (worstMedian, median);
+        }
+
+        EXPECT_GE (worstMedian, 3.0) << "worst near " << worstAngle << " degrees";
+        EXPECT_GE (worstShare, 0.75) << "worst near " << worstAngle << " degrees";
     }
 }
 

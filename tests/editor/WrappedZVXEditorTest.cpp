@@ -43,6 +43,13 @@ struct SizeCase
     int width;
     int height;
 };
+
+// The user area of the display the window opens on, less a host's frame around it.
+juce::Rectangle<int> roomOnTheDisplay()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display == nullptr ? juce::Rectangle<int>() : display->userArea.reduced (16, 32);
+}
 } // namespace
 
 TEST_F (WrappedZVXEditorTest, OpensAtTheRememberedScaleOfTheDesignSize)
@@ -52,11 +59,11 @@ TEST_F (WrappedZVXEditorTest, OpensAtTheRememberedScaleOfTheDesignSize)
         { {}, true, 1600, 924 },
         { 0.75, false, 1200, 365 },
         { 0.75, true, 1200, 693 },
-        { 0.7712500095367432, false, 1234, 375 },
-        // A hand-edited file cannot make the window vanish or grow without bound.
-        { 0.0, false, 400, 121 },
-        { -2.0, false, 400, 121 },
-        { 1000.0, false, 6400, 1948 },
+        { 0.7712500095367432, false, 1234, 376 },
+        // A hand-edited file cannot make the window smaller than legible.
+        { 0.0, false, 800, 244 },
+        { -2.0, false, 800, 244 },
+        { 0.3, true, 800, 462 },
     };
 
     for (const auto& sizeCase : cases)
@@ -92,14 +99,123 @@ TEST_F (WrappedZVXEditorTest, TheWidthIsRememberedForTheNextWindow)
     openEditor();
     EXPECT_TRUE (settingsFile().isAChildOf (juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}))));
 
-    window->setSize (1234, 375);
+    window->setSize (1234, 376);
     closeEditor();
 
     ASSERT_TRUE (settingsFile().existsAsFile());
     EXPECT_EQ (storedScale(), 0.7712500095367432) << "the single-precision scale, widened";
 
     openEditor();
-    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1234, 375));
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1234, 376));
+}
+
+// Every width a user can drag the window to, from the legible minimum to the widest that
+// fits the display, comes back exactly, every 50th also after three reopenings. Each width
+// is set as a drag sets it, through the window's constrainer, and the stored scale is what
+// the next window opens with.
+TEST_F (WrappedZVXEditorTest, EveryWidthReopensExactly)
+{
+    const auto room = roomOnTheDisplay();
+    ASSERT_FALSE (room.isEmpty());
+    const auto widest = juce::jmin (room.getWidth(), room.getHeight() * 1600 / 487);
+    ASSERT_GT (widest, 1600);
+
+    openEditor();
+    int reopened = 0;
+
+    for (int width = 800; width <= widest; ++width)
+    {
+        const auto times = (width % 50 == 0 || width == widest) ? 3 : 1;
+        auto bounds = juce::Rectangle<int> (0, 0, width, 100);
+        window->getConstrainer()->checkBounds (bounds, window->getBounds(), room, false, false, false, true);
+        ASSERT_EQ (bounds.getWidth(), width);
+        window->setSize (bounds.getWidth(), bounds.getHeight());
+
+        for (int time = 1; time <= times; ++time)
+        {
+            closeEditor();
+            openEditor();
+            ASSERT_EQ (window->getWidth(), width) << "reopened " << time << " times";
+            ASSERT_EQ (window->getHeight(), bounds.getHeight()) << "width " << width << ", reopened " << time << " times";
+        }
+
+        ++reopened;
+    }
+
+    EXPECT_EQ (reopened, widest - 799);
+}
+
+// A remembered scale larger than the display opens a window that fits the display's user
+// area, with a host's frame around it, at the design's aspect ratio; so the menu button,
+// the close button and the resize corner stay on the screen.
+TEST_F (WrappedZVXEditorTest, OpensWithinTheDisplay)
+{
+    const auto room = roomOnTheDisplay();
+    ASSERT_FALSE (room.isEmpty());
+
+    for (const auto dualMono : { false, true })
+        for (const auto scale : { 1.5, 4.0, 1000.0 })
+        {
+            SCOPED_TRACE (juce::String (scale) + (dualMono ? " dual mono" : ""));
+            writeScale (scale);
+            switchDualMono (dualMono);
+            openEditor();
+
+            const auto designHeight = dualMono ? 924 : 487;
+            const auto expectedWidth = juce::jmin (room.getWidth(), room.getHeight() * 1600 / designHeight);
+            EXPECT_EQ (window->getWidth(), expectedWidth);
+            EXPECT_EQ (window->getHeight(), juce::roundToInt (expectedWidth * designHeight / 1600.0));
+            EXPECT_LE (window->getWidth(), room.getWidth());
+            EXPECT_LE (window->getHeight(), room.getHeight());
+            closeEditor();
+        }
+}
+
+// Switching to the taller Dual Mono panel keeps the width while the window still fits.
+TEST_F (WrappedZVXEditorTest, DualMonoShrinksAWindowThatWouldNoLongerFit)
+{
+    const auto room = roomOnTheDisplay();
+    const auto widestSingle = juce::jmin (room.getWidth(), room.getHeight() * 1600 / 487);
+    const auto widestDual = juce::jmin (room.getWidth(), room.getHeight() * 1600 / 924);
+    ASSERT_LT (widestDual, widestSingle);
+
+    writeScale (widestSingle / 1600.0);
+    openEditor();
+    ASSERT_EQ (window->getWidth(), widestSingle);
+
+    switchDualMono (true);
+    ASSERT_TRUE (pumpUntil ([&] { return window->getHeight() > 487 * widestSingle / 1600 + 1; }));
+    EXPECT_EQ (window->getWidth(), widestDual);
+    EXPECT_LE (window->getHeight(), room.getHeight());
+}
+
+// The window cannot be dragged smaller than half the design size, where the captions and
+// the scale numbers are still legible; above that any width goes.
+TEST_F (WrappedZVXEditorTest, ADragStopsAtTheLegibleMinimum)
+{
+    openEditor();
+    auto* constrainer = window->getConstrainer();
+
+    for (const auto dualMono : { false, true })
+    {
+        SCOPED_TRACE (dualMono ? "dual mono" : "single");
+        switchDualMono (dualMono);
+        ASSERT_TRUE (pumpUntil ([&] { return window->getHeight() == (dualMono ? 924 : 487); }));
+
+        for (const auto wanted : { juce::Rectangle<int> (0, 0, 200, 60), juce::Rectangle<int> (0, 0, 10, 10),
+                                   juce::Rectangle<int> (0, 0, 799, 500) })
+            for (const auto corner : { true, false })
+            {
+                auto bounds = wanted;
+                constrainer->checkBounds (bounds, window->getBounds(), { 0, 0, 10000, 10000 }, false, false, corner, true);
+                EXPECT_GE (bounds.getWidth(), 800);
+                EXPECT_GE (bounds.getHeight(), dualMono ? 462 : 243);
+            }
+
+        auto bounds = juce::Rectangle<int> (0, 0, 900, 100);
+        constrainer->checkBounds (bounds, window->getBounds(), { 0, 0, 10000, 10000 }, false, false, false, true);
+        EXPECT_EQ (bounds.getWidth(), 900);
+    }
 }
 
 TEST_F (WrappedZVXEditorTest, TheSettingsAreWrittenSoonAfterAChangeWhileTheWindowStaysOpen)

@@ -25,6 +25,10 @@ KNOBS = [
     ("MIX", 1282, 293, "mix"),
 ]
 
+# Knobs that serve both channels and have no twin on the second copy of the panel,
+# which shows their seat closed by a blank plug; the knob itself covers the plug.
+SHARED_KNOBS = {"MODE"}
+
 # (caption or None, x, y, size) of the three switches. The editor writes
 # its own captions under the two outer switches.
 BUTTONS = [

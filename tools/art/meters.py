@@ -53,8 +53,10 @@ def point(angle, radius):
     return x, y
 
 
+# The needle law packs -20 to -9 into the first 15 % of the sweep, so no mark is
+# printed at -9: it would sit 0.8 degrees from the -10 mark.
 MAJORS = [-20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3]
-MINORS = [-15, -9, -8, -6, -4, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5]
+MINORS = [-15, -8, -6, -4, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5]
 PERCENT = [20, 40, 60, 80, 100]
 
 
@@ -272,7 +274,7 @@ STYLES = [
          vignette=0.3, grain=0.02),
     dict(paper=("vgrad", 0xB3D0B8, 0x94B79C), ink=0x1D2F22, ink2=0x3B5A44, red=0xB02A2A, font="bookman",
          label=("VU", "bookman-demi", 88), percent=True, label_y=318, vignette=0.3, glass=0.1),
-    dict(paper=("flat", 0xB8BBC0), brushed=True, ink=0x111214, red=0xB8141A, font="grotesk-bold",
+    dict(paper=("flat", 0xB8BBC0), shade=0.22, brushed=True, ink=0x111214, red=0xB8141A, font="grotesk-bold",
          label=("GR", "grotesk-bold", 86), sublabel=("ZENTRAVOX", "grotesk-bold", 20),
          arc_w=4.0, vignette=0.25, glass=0.08),
     dict(paper=("vgrad", 0x1D2B4C, 0x0E172E), ink=0xE5C678, ink2=0xB89A55, red=0xFF6A4F, font="palatino",
@@ -280,7 +282,7 @@ STYLES = [
          vignette=0.3, glass=0.06),
     dict(paper=("flat", 0x0C0C0C), ink=0xFFB347, ink2=0xC98A30, red=0xFF4F2E, font="narrow",
          label=("dB GR", "narrow", 64), label_tracking=6, glow=0.7, vignette=0.1),
-    dict(paper=("flat", 0xD8CBAA), ink=0x222222, red=0xC62E23, arc="double", ticks="wedge",
+    dict(paper=("flat", 0xA9D6D0), ink=0x222222, red=0xC62E23, arc="double", ticks="wedge",
          font="serif-bold", label=("VU", "serif-bold", 80), percent=True, label_y=322,
          sublabel=("ZENTRAVOX", "serif-bold", 18), sublabel_y=376, vignette=0.25, grain=0.02,
          glass=0.08),
@@ -296,7 +298,7 @@ STYLES = [
     dict(paper=("vgrad", 0x2E3034, 0x1B1C1F), ink=0xF08A24, num_ink=0xD0D0D0, ink2=0x9C9C9C,
          red=0xFF5533, font="sans-cond-bold", label=("COMPRESSION", "sans-cond-bold", 36),
          label_tracking=8, signed=True, vignette=0.2, glass=0.05),
-    dict(paper=("radial", 0xCCA674, 0x85603A), ink=0x2B1A0C, ink2=0x4E3520, red=0x7C1F12,
+    dict(paper=("radial", 0xCCA674, 0x85603A), shade=0.24, ink=0x2B1A0C, ink2=0x4E3520, red=0x7C1F12,
          font="bookman-demi", label=("VU", "bookman-demi", 86), sublabel=("RAVOLT", "bookman", 22),
          vignette=0.45, grain=0.045),
     dict(paper=("vgrad", 0xC2D5EA, 0xA6BEDA), ink=0x1F4E8C, red=0xD0342C, red_zone="sector",
@@ -308,6 +310,56 @@ STYLES = [
          tick_in=1.11, font="sans-cond-light", num_size=39,
          label=("GAIN REDUCTION", "sans-cond-light", 34), label_tracking=9, signed=True, vignette=0.1),
 ]
+
+
+
+def luminance(colour):
+    """Relative luminance of an sRGB colour, as contrast ratios are reckoned."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = common.rgba(colour)[:3]
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+
+
+LIGHT_PAPER = 0.2  # luminance above which the white needle would not stand out
+SHADE = 0.34  # a light paper's colour times this is its dark dial, unless the style says
+LABEL_FADE = 0.5  # how far the dial's name fades towards the paper
+RICHNESS = 2.0  # how much more saturated the dark shade is, to keep the dials apart
+
+
+def _deepened(colour, shade):
+    rgb = np.array(common.rgba(colour)[:3], np.float32) * shade
+    grey = rgb.mean()
+    return tuple(int(round(v)) for v in np.clip(grey + (rgb - grey) * RICHNESS, 0, 255))
+
+
+def dark_dial(style):
+    """The white needle needs a dark dial under its whole sweep. A style given
+    with a light paper is drawn as a deep shade of that paper, printed in the
+    paper's own colour; its red zone is lifted to read on the dark ground."""
+    papers = style["paper"][1:]
+    if max(luminance(c) for c in papers) <= LIGHT_PAPER:
+        return style
+    shade = [_deepened(c, style.get("shade", SHADE)) for c in papers]
+    print_colour = common.rgba(papers[0])[:3]
+    dial = dict(style)
+    dial["paper"] = (style["paper"][0],) + tuple(shade)
+    dial["ink"] = print_colour
+    dial["ink2"] = common.mix(print_colour, shade[0], 0.25)[:3]
+    dial["red"] = common.mix(style["red"], 0xFF6A50, 0.6)[:3]
+    for key in ("num_ink", "label_ink", "sub_ink"):
+        dial.pop(key, None)
+    # The large name in the middle is printed faintly, so the needle still stands out
+    # where it crosses it.
+    dial["label_ink"] = common.mix(print_colour, shade[0], LABEL_FADE)[:3]
+    dial["sub_ink"] = dial["label_ink"]
+    if "border" in dial:
+        dial["border"] = dial["ink2"]
+    return dial
+
+
+STYLES = [dark_dial(_s) for _s in STYLES]
 
 for _i, _s in enumerate(STYLES):
     _s.setdefault("seed", 100 + _i)

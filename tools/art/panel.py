@@ -107,11 +107,16 @@ def _switch_surround(layer, cx, cy, size):
     layer.circle(cx, cy, r + 3.6, fill=(10, 10, 11, 255))
     # A blank plug fills the seat, so the second channel's copy of the panel, which has
     # no switch in it, shows a covered seat rather than a hole.
+    _blank_plug(layer, cx, cy, r + 1.0)
+    layer.circle(cx, cy, r + 6.0, outline=(0, 0, 0, 160), width=0.8)
+
+
+def _blank_plug(layer, cx, cy, radius):
+    """A domed blank cap, lit from above, that closes an unused seat."""
     for i in range(16):
         t = i / 15
-        layer.circle(cx, cy - 0.12 * r * (1 - t), (r + 1.0) * (1 - 0.25 * t),
+        layer.circle(cx, cy - 0.12 * (radius - 1.0) * (1 - t), radius * (1 - 0.25 * t),
                      fill=common.mix((30, 31, 33), (62, 63, 67), t))
-    layer.circle(cx, cy, r + 6.0, outline=(0, 0, 0, 160), width=0.8)
 
 
 def _meter_bay(layer):
@@ -155,6 +160,8 @@ def background():
     for caption, x, y, kind in layout.KNOBS:
         cx, cy = layout.knob_centre_on_background(x, y)
         _knob_seat(layer, cx, cy)
+        if caption in layout.SHARED_KNOBS:
+            _blank_plug(layer, cx, cy, layout.KNOB_SKIRT_RADIUS - 1.0)
         _knob_scale(layer, cx, cy, kind)
         layer.text(cx, y - layout.BACKGROUND_TOP - 10, caption, "sans-semibold", 11, LEGEND,
                    tracking=1.8)

@@ -115,12 +115,16 @@ Broadcast::Broadcast (const juce::String& typeName, juce::ValueTree& stateTree)
 Broadcast::~Broadcast()
 {
     state.removeListener (this);
+    cancelAll();
     pool.removeAllJobs (true, 3000);
     masterReference.clear();
 }
 
 int Broadcast::broadcastToAllInterfaces()
 {
+    if (openSockets.isShut())
+        return -1;
+
     logMessage (1, "Start Broadcast To All Interfaces", __FILE__, __LINE__, unitTypeName.toStdString());
     abortRequested = false;
     publishPropertyAsync (Ids::BROADCAST, true);
@@ -181,6 +185,12 @@ int Broadcast::broadcastToAllInterfaces()
     return 1;
 }
 
+void Broadcast::cancelAll()
+{
+    abortRequested = true;
+    openSockets.shutAll();
+}
+
 void Broadcast::addJob (int address, const BroadcastJob::Callback& callback)
 {
     pool.addJob (new BroadcastJob (*this, address, callback), true);
@@ -188,7 +198,7 @@ void Broadcast::addJob (int address, const BroadcastJob::Callback& callback)
 
 void Broadcast::waitForJobs (const std::atomic<int>& pendingJobs) const
 {
-    while (pendingJobs > 0 && ! abortRequested && ! currentJobShouldExit())
+    while (pendingJobs > 0 && ! abortRequested && ! openSockets.isShut() && ! currentJobShouldExit())
         juce::Thread::sleep (sweepPollMs);
 }
 
@@ -205,13 +215,17 @@ int Broadcast::sendAndReceive (int address)
     const auto finish = [this, socketHandle] (int result)
     {
         if (socketHandle >= 0)
+        {
+            openSockets.remove (socketHandle);
             ::close (socketHandle);
+        }
 
         publishPropertyAsync (Ids::BROADCAST, false);
         return result;
     };
 
-    if (socketHandle < 0)
+    // Once taken, cancelAll wakes every wait on the socket.
+    if (! openSockets.add (socketHandle))
         return finish (probeNoSocket);
 
     const int on = 1;
@@ -235,7 +249,7 @@ int Broadcast::sendAndReceive (int address)
     destination.sin_port = htons (unitPort);
     ::sendto (socketHandle, discoveryText, sizeof (discoveryText) - 1, 0, reinterpret_cast<const sockaddr*> (&destination), sizeof (destination));
 
-    if (! waitReadable (socketHandle, firstAnswerWaitMs))
+    if (! waitReadable (socketHandle, firstAnswerWaitMs) || openSockets.isShut())
         return finish (probeNoAnswer);
 
     const auto listeningSince = juce::Time::getMillisecondCounter();
@@ -254,11 +268,12 @@ int Broadcast::sendAndReceive (int address)
         if (answer.accepted)
             recordAnswer (dottedText (source), answer.serial);
 
-        if (currentJobShouldExit() || juce::Time::getMillisecondCounter() - listeningSince > (juce::uint32) maxAnswerListeningMs)
+        if (openSockets.isShut() || currentJobShouldExit()
+            || juce::Time::getMillisecondCounter() - listeningSince > (juce::uint32) maxAnswerListeningMs)
             break;
     }
 
-    return finish (probeAnswered);
+    return finish (openSockets.isShut() ? probeNoAnswer : probeAnswered);
 }
 
 Broadcast::Answer Broadcast::readAnswer (const char* zeroTerminated) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OpenSockets.h"
 #include "state/StateIdentifiers.h"
 #include "state/StateSnapshot.h"
 
@@ -29,6 +30,10 @@ public:
     // early when abortRequested is set or the calling pool job is asked to stop; probes
     // still queued then run on without anyone waiting for them.
     int broadcastToAllInterfaces();
+
+    // Ends the sweep and every probe at once, wherever they wait, and makes every later
+    // sweep return -1 at once; for the owner's teardown, from any thread. It cannot be undone.
+    void cancelAll();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -99,6 +104,7 @@ private:
     StateSnapshot snapshot { state, { Ids::SERIAL } };
     juce::ValueTree deviceIpList;
     juce::String lastSerial;
+    OpenSockets openSockets;
 
     // Last, so that it goes first: no job may outlive anything it uses.
     juce::ThreadPool pool { 1 };

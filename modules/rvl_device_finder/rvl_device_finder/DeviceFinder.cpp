@@ -113,7 +113,7 @@ int DeviceFinder::requestWithReply (const juce::String& path, const juce::String
 
 int DeviceFinder::IsDeviceAnswering()
 {
-    for (int attempt = 0; attempt < connectAttempts; ++attempt)
+    for (int attempt = 0; attempt < connectAttempts && ! tcpIp.isCancelled(); ++attempt)
         if (tcpIp.checkConnection() == 1)
             return 1;
 
@@ -240,7 +240,8 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
 
     const auto stored = snapshot[Ids::SERIAL].toString();
 
-    for (int i = 0; i < found; ++i)
+    // Each unit may cost a slow page; once the HTTP client is cancelled the search is over.
+    for (int i = 0; i < found && ! tcpIp.isCancelled(); ++i)
     {
         const auto ip = ips[i];
 
@@ -281,6 +282,9 @@ int DeviceFinder::FindDevice()
         publishUnitFound (storedIp, true);
         return 1;
     }
+
+    if (tcpIp.isCancelled())
+        return -1;
 
     juce::String chosenIp;
     const auto outcome = findDeviceWithBroadcast (chosenIp);

@@ -46,20 +46,27 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
     if (host.isEmpty())
         return requestMissingArgument;
 
+    if (isCancelled())
+        return requestNotConnected;
+
     const auto started = juce::Time::getMillisecondCounter();
     juce::StreamingSocket socket;
 
     if (! socket.connect (host, port, connectTimeoutMs))
         return requestNotConnected;
 
+    // From here cancelAll wakes every wait on the socket; the reply read so far is the reply.
+    // The scope ends before the socket closes (reverse order of declaration).
+    const OpenSockets::Scope scope (openSockets, socket.getRawSocketHandle());
+
+    if (! scope.isOpen())
+        return requestNotConnected;
+
     const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 
     if (! socket.isConnected()
         || PosixSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
-    {
-        socket.close();
         return requestSendFailed;
-    }
 
     juce::MemoryOutputStream received (256);
     char buffer[4096];
@@ -81,7 +88,6 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
         received.write (buffer, (size_t) count);
     }
 
-    socket.close();
     reply = TextFromBytes::decode (static_cast<const char*> (received.getData()), received.getDataSize());
 
     const juce::ScopedLock sl (lock);
@@ -115,7 +121,17 @@ void TcpIp::setConnectedIp (const juce::String& ip)
 
 int TcpIp::checkConnection()
 {
-    return PosixSockets::probeConnect (getConnectedIp().toStdString(), port & 0xffff, probeTimeoutMs);
+    return checkConnectionTo (getConnectedIp());
+}
+
+int TcpIp::checkConnectionTo (const juce::String& ip)
+{
+    return PosixSockets::probeConnect (ip.toStdString(), port & 0xffff, probeTimeoutMs, openSockets);
+}
+
+void TcpIp::cancelAll()
+{
+    openSockets.shutAll();
 }
 
 std::string TcpIp::getLogFolder() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OpenSockets.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace RVL
@@ -34,6 +36,14 @@ public:
     // not, -1 / -2 when the socket could not be set up.
     int checkConnection();
 
+    // The same probe to the given address, leaving the target as it is.
+    int checkConnectionTo (const juce::String& ip);
+
+    // Ends every request and probe that is waiting on the network at once, and makes every
+    // later one fail at once; for the owner's teardown, from any thread. It cannot be undone.
+    void cancelAll();
+    bool isCancelled() const { return openSockets.isShut(); }
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
@@ -67,6 +77,7 @@ private:
     juce::String connectedIp;
     juce::String lastReply;
     juce::String logFolder; // DEVICE_NAME, kept for log calls made off the message thread
+    OpenSockets openSockets;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TcpIp)
 };
