@@ -30,7 +30,7 @@ configure_instrumented() {
 
 tsan_flags="-fsanitize=thread"
 configure_instrumented "$tsan_build" "$tsan_flags" "$tsan_flags"
-cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host
+cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/scripts/netns-run" \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
@@ -43,7 +43,7 @@ cmake --build "$asan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_ho
 
 ASAN_OPTIONS="halt_on_error=1 detect_stack_use_after_return=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
     "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex 'system|vst3' "$@"
+    ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
 
 # The fuzz targets need the shared code compiled for libFuzzer, with clang, in a build of
 # their own; libFuzzer's own main comes in only where the targets are linked.

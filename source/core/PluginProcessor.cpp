@@ -2,8 +2,11 @@
 
 #include "core/ParameterLayout.h"
 #include "state/StateIdentifiers.h"
+#include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
+#include "platform/BoundedJson.h"
+#include "platform/BoundedXml.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
@@ -20,11 +23,11 @@ namespace
 constexpr int defaultHttpPort = 80;
 
 // A number from outside (a report, a project) narrowed to float: beyond float's range it
-// saturates, and later snapping clamps it into the parameter's range. Not-a-number gives
-// nothing.
+// saturates, and later snapping clamps it into the parameter's range. Not-a-number and the
+// infinities give nothing, like a missing value.
 std::optional<float> toParameterScale (double value)
 {
-    if (std::isnan (value))
+    if (! std::isfinite (value))
         return std::nullopt;
 
     return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
@@ -75,7 +78,11 @@ PluginProcessor::PluginProcessor()
     // shared part of the master is created here, once, before any of them can run.
     masterReference.getSharedPointer (this);
 
-    startTimer (1000);
+    // Hosts may construct the processor on a thread of their own while the message thread
+    // runs. Until the constructor returns, the tree is this thread's alone: the device
+    // objects' writes land at once, and the timer, whose callbacks read the tree, starts last.
+    const StateWrite::ScopedBuilder building { apvts.state };
+
     fillControlTables();
     initialiseDeviceState();
 
@@ -89,6 +96,7 @@ PluginProcessor::PluginProcessor()
 
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+    startTimer (1000);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -236,6 +244,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono());
+}
+
 double PluginProcessor::getTailLengthSeconds() const
 {
     return 0.0;
@@ -284,6 +300,29 @@ void PluginProcessor::changeProgramName (int, const juce::String&)
 {
 }
 
+namespace
+{
+// The document of a project blob in JUCE's binary XML form (a four-byte magic number, the
+// text's length, the UTF-8 text), taken apart as juce::AudioProcessor::getXmlFromBinary
+// does, but parsed within bounds: the blob comes from whatever the host hands back.
+std::unique_ptr<juce::XmlElement> xmlFromProjectBlob (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    constexpr int headerBytes = 8;
+
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (textLength <= 0)
+        return {};
+
+    return BoundedXml::parse (juce::addBytesToPointer (data, headerBytes),
+                              (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
+}
+} // namespace
+
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -305,9 +344,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    std::shared_ptr<const juce::XmlElement> xml = getXmlFromBinary (data, sizeInBytes);
+    std::shared_ptr<const juce::XmlElement> xml = xmlFromProjectBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -494,55 +533,27 @@ bool isUnusedKnobIndex (int knobIndex)
     return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
 }
 
-// JUCE's JSON parser descends once per nested array or object, so a datagram of nothing but
-// opening brackets would exhaust the stack. A report nests three deep; anything deeper than
-// this is not parsed at all.
-constexpr int maxReportNesting = 16;
-
-bool nestsWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (auto character : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (character == '\\')
-                escaped = true;
-            else if (character == '"')
-                inString = false;
-        }
-        else if (character == '"')
-        {
-            inString = true;
-        }
-        else if (character == '[' || character == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (character == ']' || character == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
-
 // A meter member as an int; numbers beyond int's range saturate instead of overflowing.
-int meterValue (const juce::var& member)
+// Not-a-number and the infinities give nothing.
+std::optional<int> meterValue (const juce::var& member)
 {
     if (member.isDouble())
     {
         const auto value = (double) member;
-        return std::isnan (value) ? 0 : (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
+
+        if (! std::isfinite (value))
+            return std::nullopt;
+
+        return (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
     }
 
     return (int) member;
+}
+
+void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property, const juce::var& member)
+{
+    if (const auto value = meterValue (member))
+        state.setProperty (property, *value, nullptr);
 }
 } // namespace
 
@@ -553,10 +564,7 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
 
     const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
 
-    if (! nestsWithin (reportText, maxReportNesting))
-        return;
-
-    const auto report = juce::JSON::parse (reportText);
+    const auto report = BoundedJson::parse (reportText);
     auto* object = report.getDynamicObject();
 
     if (object == nullptr)
@@ -614,12 +622,12 @@ void PluginProcessor::applyMeterReport (const juce::var& meters)
     {
         if (values->size() >= 2)
         {
-            state.setProperty (Ids::COMP, meterValue (values->getReference (1)), nullptr);
-            state.setProperty (compRightId, meterValue (values->getReference (0)), nullptr);
+            setMeterProperty (state, Ids::COMP, values->getReference (1));
+            setMeterProperty (state, compRightId, values->getReference (0));
         }
         else if (values->size() == 1)
         {
-            state.setProperty (Ids::COMP, meterValue (values->getReference (0)), nullptr);
+            setMeterProperty (state, Ids::COMP, values->getReference (0));
         }
     }
     else if (meters.isInt() || meters.isInt64())
@@ -965,7 +973,7 @@ PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
 }
 
 // Listens on the announcement port for a short while; every distinct sender that tells its
-// serial is a candidate, in the order of its first datagram.
+// serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
 PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 {
     juce::StringArray senders;

@@ -25,8 +25,8 @@ public:
     // current preset stays as it was and the result says why, in words for the user.
     juce::Result savePreset (const juce::String& name);
 
-    // Replaces the state by the preset. A refused name, a missing or unreadable file, or a
-    // document of another kind changes nothing.
+    // Replaces the state by the preset. A refused name, a missing or unreadable file, anything
+    // but a regular file, or a document of another kind changes nothing.
     void loadPreset (const juce::String& name);
 
     // The names of all presets below the preset folder, in natural order.

@@ -5,6 +5,7 @@
 #include "state/StateIdentifiers.h"
 
 #include "support/DatagramSender.h"
+#include "support/FixedPageServer.h"
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"
 #include "support/VirtualLan.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -276,6 +279,34 @@ TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
                             patience));
 }
 
+// A crowd of announcers, here from loopback addresses of the computer itself, costs only a
+// bounded number of serial queries.
+TEST_F (ConnectedRoadTest, AnnouncementsFromACrowdAreAskedForTheirSerialUpToALimit)
+{
+    FixedPageServer pages ("0.0.0.0", httpPort, {});
+    ASSERT_TRUE (pages.ok());
+    std::vector<std::unique_ptr<DatagramSender>> crowd;
+
+    for (int i = 0; i < 3 * RVL::PluginProcessor::maxAnnouncers; ++i)
+        crowd.push_back (std::make_unique<DatagramSender> ("127.0.1." + std::to_string (i + 1)));
+
+    makeProcessor();
+
+    // The crowd announces itself until the queries begin, then falls silent, so that later
+    // attempts hear nobody.
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                for (const auto& sender : crowd)
+                                    sender->sendTo ("127.0.0.1", RVL::PluginProcessor::announcementPort, "hello");
+
+                                return pages.requests() > 0;
+                            },
+                            patience));
+    pumpFor (3000);
+
+    EXPECT_EQ (pages.requests(), RVL::PluginProcessor::maxAnnouncers);
+}
+
 TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
 {
     startUnit();
@@ -400,10 +431,17 @@ TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBr
         R"({"knobs":[[1,0,0]]], "comp":[]})",
         std::string ("{\"knobs\":[[1,0\0,0,0,0]], \"comp\":[1,2]}", 34),
         randomBytesWithMarker(),
+        // Nesting behind a quote in single quotes, and numbers too long for 64 bits.
+        R"({"knobs":[[100,0,0,0,0]], "comp":'"',"x":)" + std::string (60000, '['),
+        R"({"knobs":[[18446744073709551717,0,0,0,0]], "comp":[18446744073709551623,18446744073709551623]})",
     };
 
+    // One at a time, so that each reaches the decoder rather than being overtaken by the next.
     for (const auto& payload : hostile)
+    {
         ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
+        pumpFor (100);
+    }
 
     pumpFor (1000);
     EXPECT_EQ (valueOf ("0"), 100.0f);

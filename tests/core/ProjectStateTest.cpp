@@ -73,6 +73,31 @@ juce::MemoryBlock truncatedBlob()
     return blob;
 }
 
+// JUCE's binary XML form written by hand: magic number, length, the text and its zero byte,
+// for texts that must not go through a parser to be made.
+juce::MemoryBlock rawBlob (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string deeplyNested (int levels)
+{
+    std::string text = "<ZENTRA><PARAM id=\"0\" value=\"100\"/>";
+
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+
+    return text + "</ZENTRA>";
+}
+
 TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
 {
     const BlobCase cases[] = {
@@ -81,8 +106,15 @@ TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
         { "truncated", truncatedBlob(), {} },
         { "plain XML text", juce::MemoryBlock ("<ZENTRA/>", 9), {} },
         { "another root element", blobOf (R"(<OTHER SERIAL="X"><PARAM id="0" value="100"/></OTHER>)"), {} },
-        { "huge values", blobOf (R"(<ZENTRA><PARAM id="0" value="1e999"/><PARAM id="1" value="-1e999"/><PARAM id="7" value="99999999999999999999"/></ZENTRA>)"),
-          { { "0", 255.0f }, { "1", 0.0f }, { "7", 15.0f } } },
+        { "huge and infinite values", blobOf (R"(<ZENTRA><PARAM id="0" value="1e999"/><PARAM id="1" value="-1e999"/><PARAM id="7" value="99999999999999999999"/><PARAM id="10" value="1e300"/></ZENTRA>)"),
+          { { "7", 15.0f }, { "10", 10.0f } } },
+        { "30000 nested elements", rawBlob (deeplyNested (30000)), {} },
+        { "a processing instruction followed by text", rawBlob ("<ZENTRA><?x?>a<PARAM id=\"0\" value=\"100\"/></ZENTRA>"), { { "0", 100.0f } } },
+        { "invalid UTF-8 at the end", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"100\"/>\xff"), {} },
+        { "invalid UTF-8 read as 8-bit text", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"7\"/><PARAM id=\"1\" value=\"\xff\"/><PARAM id=\"10\" value=\"9\"/></ZENTRA>"),
+          { { "0", 7.0f }, { "1", 0.0f }, { "10", 9.0f } } },
+        { "a root element named in other letter case", blobOf (R"(<zentra><PARAM id="0" value="100"/></zentra>)"), {} },
+        { "a document type", rawBlob ("<!DOCTYPE ZENTRA [<!ENTITY v \"100\">]><ZENTRA><PARAM id=\"0\" value=\"&v;\"/></ZENTRA>"), {} },
         { "missing or unknown ids", blobOf (R"(<ZENTRA><PARAM value="100"/><PARAM id="" value="100"/><PARAM id="4" value="100"/><PARAM id="x" value="1"/></ZENTRA>)"), {} },
         { "missing and odd values", blobOf (R"(<ZENTRA><PARAM id="7"/><PARAM id="0" value="nan"/><PARAM id="1" value="abc"/><PARAM id="10" value="7.5"/></ZENTRA>)"),
           { { "7", 0.0f }, { "0", 33.0f }, { "1", 0.0f }, { "10", 7.5f } } },

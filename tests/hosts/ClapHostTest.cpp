@@ -1,11 +1,16 @@
 #include "ClapTestHost.h"
+#include "HostileInputs.h"
+#include "UnitOnALan.h"
 #include "X11ParentWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -294,6 +299,74 @@ TEST_F (ClapHostTest, BrokenStateStreamsAreRefused)
     EXPECT_NEAR (valueOf (0), 10.0, precision);
 }
 
+TEST_F (ClapHostTest, HostileStatesAreReadSafely)
+{
+    const auto* state = host.getExtension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    host.queueParameterValue (0, 10.0);
+    host.flushParameters();
+
+    for (const auto& hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        ByteReader reader { hostile.blob };
+        const auto input = reader.stream();
+        state->load (host.getPlugin(), &input);
+        EXPECT_NEAR (valueOf (0), hostile.taken ? 100.0 : 10.0, precision);
+    }
+}
+
+namespace
+{
+// The plug-in on a private network with a simulated unit, made before the host loads it.
+class ClapHostOnALanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
+        host = std::make_unique<ClapTestHost> (ZVX_CLAP_PLUGIN, true);
+        ASSERT_TRUE (host->createPlugin());
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        params = host->getExtension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+        ASSERT_NE (params, nullptr);
+    }
+
+    double attack() const
+    {
+        double value = -1.0;
+        params->get_value (host->getPlugin(), 0, &value);
+        return value;
+    }
+
+    bool attackBecomes (double value, std::chrono::milliseconds limit)
+    {
+        return host->pumpUntil ([this, value] { return std::abs (attack() - value) < 1.0e-3; }, limit);
+    }
+
+    UnitOnALan lan;
+    std::unique_ptr<ClapTestHost> host;
+    const clap_plugin_params_t* params = nullptr;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (ClapHostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (attackBecomes (100.0, 30s)) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        host->pumpUntil ([] { return false; }, 300ms);
+        EXPECT_NEAR (attack(), 100.0, 1.0e-3);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (attackBecomes (55.0, 30s)) << attack();
+}
+
 TEST_F (ClapHostTest, AudioPassesThroughUnchanged)
 {
     const auto* ports = host.getExtension<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
@@ -453,4 +526,68 @@ TEST_F (ClapHostTest, ShutsDownCleanly)
     EXPECT_EQ (host.getNumTimers(), 0u);
     EXPECT_EQ (host.getNumWatchedFds(), 0u);
     EXPECT_EQ (host.getWrongThreadCalls(), 0);
+}
+
+TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // The host creates and destroys plug-ins on its main thread (here, this one) and plays the
+    // audio with the automation on a thread of its own; the plug-in's messages run on the
+    // host's main loop when the host offers one, and on JUCE's own thread otherwise. Dual Mono
+    // makes the plug-in change Attack2 by itself. Every other instance goes at once, with that
+    // change maybe under way; the others first show that it was reported to the host.
+    constexpr int cycles = 40;
+    constexpr clap_id attack = 0, attack2 = 15, dualMono = 22;
+
+    for (const bool offersMainLoop : { true, false })
+    {
+        SCOPED_TRACE (offersMainLoop ? "host main loop" : "JUCE's message thread");
+        ClapTestHost host { ZVX_CLAP_PLUGIN, offersMainLoop };
+
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            SCOPED_TRACE (cycle);
+            ASSERT_TRUE (host.createPlugin());
+            host.clearReceivedEvents();
+            const auto attackValue = 5.0 * (cycle + 1);
+            ASSERT_TRUE (host.activate (48000.0, 128));
+
+            std::thread audio ([&]
+            {
+                std::vector<float> left (128), right (128);
+                float* channels[] { left.data(), right.data() };
+
+                for (int block = 0; block < 8; ++block)
+                {
+                    host.queueParameterValue (attack, attackValue);
+                    host.queueParameterValue (dualMono, block % 2 == 0 ? 1.0 : 0.0);
+                    host.process (channels, channels, 2, 128);
+                }
+
+                host.queueParameterValue (dualMono, 1.0);
+                host.process (channels, channels, 2, 128);
+            });
+
+            audio.join();
+            host.deactivate();
+
+            if (cycle % 2 == 1)
+            {
+                const auto attack2Reported = [&]
+                {
+                    for (const auto& event : host.getReceivedEvents())
+                        if (event.type == CLAP_EVENT_PARAM_VALUE && event.paramId == attack2 && std::abs (event.value - attackValue) < 1.0e-3)
+                            return true;
+
+                    return false;
+                };
+
+                EXPECT_TRUE (host.pumpUntil (attack2Reported, 10s));
+            }
+
+            host.destroyPlugin();
+        }
+
+        EXPECT_EQ (host.getNumTimers(), 0u);
+        EXPECT_EQ (host.getWrongThreadCalls(), 0);
+    }
 }

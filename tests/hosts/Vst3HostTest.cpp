@@ -1,6 +1,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
+
+#include "HostileInputs.h"
+#include "UnitOnALan.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -106,6 +115,74 @@ TEST_F (Vst3HostTest, StateSavedByTheHostIsRestored)
     EXPECT_NEAR (target->getParameters()[19]->getValue(), 1.0f, 1.0e-4f);
 }
 
+// The plug-in's own state travels as the component state inside the host's document.
+TEST_F (Vst3HostTest, HostileStatesAreReadSafely)
+{
+    auto target = createInstance();
+    ASSERT_NE (target, nullptr);
+    auto* attack = target->getParameters()[0];
+    attack->setValueNotifyingHost (0.25f);
+
+    for (const auto& hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")
+            ->addTextElement (juce::MemoryBlock (hostile.blob.data(), hostile.blob.size()).toBase64Encoding());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (hostState, state);
+
+        target->setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_NEAR (attack->getValue(), hostile.taken ? 100.0f / 255.0f : 0.25f, 1.0e-4f);
+    }
+}
+
+namespace
+{
+// The plug-in on a private network with a simulated unit, made before the module is loaded.
+class Vst3HostOnALanTest : public Vst3HostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (UnitOnALan::httpPort).toRawUTF8(), 1);
+        Vst3HostTest::SetUp();
+        instance = createInstance();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        ASSERT_NE (instance, nullptr);
+    }
+
+    float attack() const { return instance->getParameters()[0]->getValue() * 255.0f; }
+
+    bool attackBecomes (float value, int limitMs)
+    {
+        return pumpUntil ([this, value] { return std::abs (attack() - value) < 0.01f; }, limitMs);
+    }
+
+    UnitOnALan lan;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (Vst3HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        pumpFor (300);
+        EXPECT_NEAR (attack(), 100.0f, 0.01f);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (attackBecomes (55.0f, 30000)) << attack();
+}
+
 TEST_F (Vst3HostTest, AudioPassesThroughUnchanged)
 {
     auto instance = createInstance();
@@ -139,4 +216,55 @@ TEST_F (Vst3HostTest, OpensThePanelAtItsDesignSize)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1600);
     EXPECT_EQ (editor->getHeight(), 487);
+}
+
+TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // A Linux host creates and deletes plug-ins on its own main thread (here, this one) while
+    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
+    // automation on a third. Dual Mono makes the plug-in change Attack2 by itself on its
+    // message thread. Every other instance goes at once, with that change maybe under way;
+    // the others first show that it reached the host.
+    constexpr int cycles = 40;
+    constexpr int attack = 0, attack2 = 9, dualMono = 17;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        auto& parameters = instance->getParameters();
+        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
+
+        instance->prepareToPlay (48000.0, 256);
+        std::atomic<bool> played { false };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                parameters[attack]->setValueNotifyingHost (attackValue);
+                parameters[dualMono]->setValueNotifyingHost (block % 2 == 0 ? 1.0f : 0.0f);
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            }
+
+            parameters[dualMono]->setValueNotifyingHost (1.0f);
+            instance->processBlock (buffer, midi);
+            played = true;
+        });
+
+        pumpUntil ([&] { return played.load(); });
+        audio.join();
+
+        if (cycle % 2 == 1)
+            EXPECT_TRUE (pumpUntil ([&] { return std::abs (parameters[attack2]->getValue() - attackValue) < 1.0e-3f; }))
+                << parameters[attack2]->getValue();
+
+        instance->releaseResources();
+        instance.reset();
+    }
 }
