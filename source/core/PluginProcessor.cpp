@@ -255,12 +255,16 @@ void PluginProcessor::prepareToPlay (double, int)
     hostChanges.holdSets (false);
 }
 
-// From here on the host may tear down its side of the plug-in on its own thread, so the
+// The VST3 and VST2 wrappers tell the host of a change at once, on the message thread, and
+// from here on their host may tear its side of the plug-in down on its own thread. So the
 // plug-in's own changes stop telling it: reported values are dropped (the next report, after
 // the host prepares the plug-in again, brings them back), and channel-2 values of a Dual Mono
-// copy wait in the change queue until then.
+// copy wait in the change queue until then. The other wrappers queue what they tell the host.
 void PluginProcessor::releaseResources()
 {
+    if (wrapperType != wrapperType_VST3 && wrapperType != wrapperType_VST)
+        return;
+
     hostChanges.holdSets (true);
     hostNotifications.close();
 }

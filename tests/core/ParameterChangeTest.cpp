@@ -147,6 +147,27 @@ TEST_F (ParameterChangeTest, DualMonoCopiesChannelOneAndResendsMode)
     EXPECT_EQ (sent, expected);
 }
 
+// Turning Dual Mono on copies channel 1 each time, also after it was on and off before.
+TEST_F (ParameterChangeTest, DualMonoCopiesChannelOneEachTimeItIsTurnedOn)
+{
+    for (const auto onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "on a host thread" : "on the message thread");
+        setParameter ("0", 100.0f);
+        setParameter ("22", 1.0f);
+        setParameter ("22", 0.0f);
+        setParameter ("15", 20.0f);
+
+        if (onHostThread)
+            std::thread ([this] { setParameter ("22", 1.0f); }).join();
+        else
+            setParameter ("22", 1.0f);
+
+        EXPECT_TRUE (pumpUntil ([&] { return parameterValue ("15") == 100.0f; }));
+        setParameter ("22", 0.0f);
+    }
+}
+
 // What the host's wrapper hears of the processor's parameters: the indices, in order.
 struct HostSide : public juce::AudioProcessorListener
 {
@@ -156,45 +177,81 @@ struct HostSide : public juce::AudioProcessorListener
     std::vector<int> heard;
 };
 
-// Once the host has deactivated the processor it may tear its side of it down at any time, so
-// the processor's own changes tell it nothing then: a reported value is dropped, and the Dual
-// Mono copy waits for the host to prepare the processor again, whether Dual Mono was turned
-// on on the message thread or on a host thread.
-TEST_F (ParameterChangeTest, ADeactivatedProcessorTellsTheHostNothingOfItsOwnChanges)
+// A VST3 or VST2 host may tear its side of the plug-in down at any time once it has
+// deactivated the plug-in, so the plug-in's own changes tell it nothing then: a reported value
+// is dropped, and the Dual Mono copy waits for the host to prepare the plug-in again, whether
+// Dual Mono was turned on on the message thread or on a host thread. Other wrappers queue
+// what they tell their hosts and keep hearing of the changes.
+TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChanges)
 {
-    for (const auto onHostThread : { false, true })
+    using Wrapper = juce::AudioProcessor::WrapperType;
+
+    struct Case
     {
-        SCOPED_TRACE (onHostThread ? "Dual Mono on a host thread" : "Dual Mono on the message thread");
-        setParameter ("22", 0.0f);
-        setParameter ("0", 100.0f);
-        setParameter ("15", 20.0f);
-        ASSERT_TRUE (unitReceives ("15", "20"));
+        const char* name;
+        Wrapper wrapper;
+        bool onHostThread, hostHearsWhileDeactivated;
+    };
+
+    const Case cases[] = {
+        { "VST3, Dual Mono on the message thread", Wrapper::wrapperType_VST3, false, false },
+        { "VST3, Dual Mono on a host thread", Wrapper::wrapperType_VST3, true, false },
+        { "VST2, Dual Mono on a host thread", Wrapper::wrapperType_VST, true, false },
+        { "another wrapper", Wrapper::wrapperType_Undefined, true, true },
+    };
+
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (testCase.wrapper);
+        RVL::PluginProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (Wrapper::wrapperType_Undefined);
+        auto& state = processor.apvts.state;
+        state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state.setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
+        state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+        const auto set = [&processor] (const char* id, float value)
+        {
+            auto* parameter = processor.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+
+        const auto value = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+
+        set ("0", 100.0f);
+        set ("15", 20.0f);
         processor.prepareToPlay (48000.0, 256);
         processor.releaseResources();
 
         HostSide host;
         processor.addListener (&host);
-        const auto channelTwo = processor.apvts.getParameter ("15")->getParameterIndex();
-        const auto reported = processor.apvts.getParameter ("1")->getParameterIndex();
+        const auto heard = [&host, &processor] (const char* id)
+        {
+            return std::count (host.heard.begin(), host.heard.end(), processor.apvts.getParameter (id)->getParameterIndex());
+        };
 
-        if (onHostThread)
-            std::thread ([this] { setParameter ("22", 1.0f); }).join();
+        if (testCase.onHostThread)
+            std::thread ([&] { set ("22", 1.0f); }).join();
         else
-            setParameter ("22", 1.0f);
+            set ("22", 1.0f);
 
         processor.handleDeviceJson (R"({"knobs":[[100,0,0,0,0],[77,0,0,0,0]]})", "127.0.0.1");
         pumpFor (100);
 
-        EXPECT_EQ (parameterValue ("15"), 20.0f);
-        EXPECT_EQ (parameterValue ("1"), 0.0f);
-        EXPECT_EQ (std::count (host.heard.begin(), host.heard.end(), channelTwo), 0);
-        EXPECT_EQ (std::count (host.heard.begin(), host.heard.end(), reported), 0);
+        EXPECT_EQ (value ("15") == 100.0f, testCase.hostHearsWhileDeactivated);
+        EXPECT_EQ (value ("1") == 77.0f, testCase.hostHearsWhileDeactivated);
+        EXPECT_EQ (heard ("15"), testCase.hostHearsWhileDeactivated ? 1 : 0);
+        EXPECT_EQ (heard ("1"), testCase.hostHearsWhileDeactivated ? 1 : 0);
 
         processor.prepareToPlay (48000.0, 256);
 
-        EXPECT_TRUE (pumpUntil ([&] { return std::count (host.heard.begin(), host.heard.end(), channelTwo) == 1; }));
-        EXPECT_EQ (parameterValue ("15"), 100.0f);
-        EXPECT_TRUE (unitReceives ("15", "100"));
+        EXPECT_TRUE (pumpUntil ([&] { return heard ("15") == 1; }));
+        EXPECT_EQ (value ("15"), 100.0f);
+        EXPECT_TRUE (pumpUntil ([&] { return KnobRequests::received (unit.getRequests(), "15", "100"); }, 5000));
         processor.removeListener (&host);
     }
 }
