@@ -302,6 +302,42 @@ TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
     EXPECT_EQ (state()[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
 }
 
+TEST_F (ConnectedRoadTest, TwoInstancesInOneProcessBothFollowTheirUnit)
+{
+    startUnit();
+    makeProcessor();
+    auto first = std::move (processor);
+    makeProcessor();
+    auto& second = processor;
+
+    const auto follows = [] (RVL::PluginProcessor& instance, int meter)
+    {
+        const auto& tree = instance.apvts.state;
+        return tree[Ids::DEVICE_IP].toString() == juce::String (unitAddress) && (bool) tree[Ids::UDP_CONNECTED]
+               && (int) tree[Ids::COMP] == meter;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return follows (*first, 34) && follows (*second, 34); }, patience));
+
+    // Both keep following the unit for longer than the heartbeat limit.
+    for (const auto meter : { 6, 7, 8 })
+    {
+        unit->getState().setMeters (5, meter);
+        EXPECT_TRUE (pumpUntil ([&] { return follows (*first, meter) && follows (*second, meter); })) << meter;
+        pumpFor (1500);
+    }
+
+    for (auto* instance : { first.get(), second.get() })
+        EXPECT_EQ (instance->apvts.state[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
+
+    // One instance leaving does not take the reports from the other.
+    first.reset();
+    unit->getState().setMeters (5, 9);
+    EXPECT_TRUE (pumpUntil ([&] { return follows (*second, 9); }));
+    pumpFor (3500);
+    EXPECT_EQ (second->apvts.state[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
+}
+
 TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
 {
     startUnit();
