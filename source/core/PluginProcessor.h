@@ -127,11 +127,11 @@ private:
     void kickReconnect();
     void queueReconnect();
     void runDiscoverySweep();
-    void attemptReconnect();
+    void attemptReconnect (juce::uint32 choiceAtKick);
     CandidateList candidatesFromLastSweep();
     CandidateList listenForDeviceAnnouncements();
     Candidate chooseUnit (const CandidateList& candidates) const;
-    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port);
+    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, juce::uint32 choiceAtKick);
     void reactToBroadcastEnd (const juce::ValueTree& tree);
     void reactToNewAddress (const juce::ValueTree& tree);
     void reactToReportFlowChange();
@@ -154,6 +154,11 @@ private:
     bool keepSessionValues = false;
     std::atomic<bool> reconnectInFlight { false };
     std::atomic<bool> applyingReconnect { false };
+
+    // Counts the units chosen in the menu (connectToDevice outside a reconnect result). An
+    // attempt kicked before the latest choice looked for the unit chosen before it; its
+    // result is dropped.
+    std::atomic<juce::uint32> unitChoices { 0 };
     juce::int64 lastReconnectKick = 0;
     std::atomic<bool> sweepInFlight { false };
     juce::int64 lastSweep = 0;

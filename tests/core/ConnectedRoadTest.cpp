@@ -4,6 +4,8 @@
 #include "core/PluginProcessor.h"
 #include "core/StateIdentifiers.h"
 
+#include "editor/EditorFixture.h"
+
 #include "support/DatagramSender.h"
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"
@@ -337,6 +339,94 @@ TEST_F (ConnectedRoadTest, TwoInstancesInOneProcessBothFollowTheirUnit)
     pumpFor (3500);
     EXPECT_EQ (second->apvts.state[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
 }
+
+// The two ways the menu makes another unit the current one: typing its address (the unit
+// need not be among the units found) and choosing it from the units found.
+enum class Choice
+{
+    typed,
+    fromTheList
+};
+
+class UnitChoiceRoadTest : public ConnectedRoadTest,
+                           public ::testing::WithParamInterface<Choice>
+{
+};
+
+TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProject)
+{
+    const auto choice = GetParam();
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial,
+                           choice == Choice::typed ? Visibility::announcements : Visibility::discovery);
+    makeProcessor();
+    const auto project = projectNamingTheUnit();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (waitForConnection());
+
+    const auto foundUnits = [this] { return state().getChildWithName (Ids::DEVICE_IP_LIST); };
+    const auto listIndexOfSecondUnit = [&] { return foundUnits().indexOf (foundUnits().getChildWithProperty (Ids::DEVICE_IP, juce::String (secondUnitAddress))); };
+
+    if (choice == Choice::fromTheList)
+        ASSERT_TRUE (pumpUntil ([&] { return listIndexOfSecondUnit() >= 0; }, patience));
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    ZVXEditor* surface = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* editor = dynamic_cast<ZVXEditor*> (child))
+            surface = editor;
+
+    ASSERT_NE (surface, nullptr);
+
+    // Every address the plug-in takes from the choice on.
+    struct AddressLog : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (property == Ids::DEVICE_IP && ! tree.getParent().isValid())
+                addresses.add (tree[property].toString());
+        }
+
+        juce::StringArray addresses;
+    } log;
+
+    state().addListener (&log);
+
+    if (choice == Choice::typed)
+        ZVXEditorTestAccess::handleManualIpEntered (*surface, secondUnitAddress);
+    else
+        ZVXEditorTestAccess::handleMenuResult (*surface, ZVXEditor::firstDeviceItemId + listIndexOfSecondUnit());
+
+    EXPECT_EQ (processor->currentDeviceIp, juce::String (secondUnitAddress));
+
+    const auto followsTheSecondUnit = [this]
+    {
+        return state()[Ids::DEVICE_IP].toString() == juce::String (secondUnitAddress)
+               && state()[Ids::SERIAL].toString() == juce::String (secondUnitSerial) && (bool) state()[Ids::CONNECTION]
+               && (bool) state()[Ids::UDP_CONNECTED];
+    };
+
+    EXPECT_TRUE (pumpUntil (followsTheSecondUnit, patience));
+
+    // Longer than a reconnect attempt and the supervision's next kick.
+    pumpFor (8000);
+    state().removeListener (&log);
+    EXPECT_TRUE (followsTheSecondUnit());
+    EXPECT_FALSE (log.addresses.contains (juce::String (unitAddress))) << log.addresses.joinIntoString (", ").toStdString();
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute (Ids::DEVICE_IP), juce::String (secondUnitAddress));
+    EXPECT_EQ (xml->getStringAttribute (Ids::SERIAL), juce::String (secondUnitSerial));
+
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choice::typed, Choice::fromTheList),
+                          [] (const auto& info) { return info.param == Choice::typed ? "Typed" : "FromTheList"; });
 
 TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
 {
