@@ -4,7 +4,7 @@
 // scripts/netns-run.
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "support/MessagePump.h"
 #include "support/VirtualLan.h"
 

@@ -9,7 +9,7 @@
 // of the median to the floor.
 
 #include "rvl_broadcast/Broadcast.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
 

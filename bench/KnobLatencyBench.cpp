@@ -7,7 +7,7 @@
 //    requests per second, and whether every knob's final value reached the unit.
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "rvl_tcp_ip/TcpIp.h"
 #include "support/MessagePump.h"
 

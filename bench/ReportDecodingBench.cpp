@@ -3,7 +3,7 @@
 // every knob moves.
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 
 #include "SimulatedUnit.h"
 #include "UnitTexts.h"

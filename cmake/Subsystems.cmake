@@ -1,6 +1,14 @@
 # The system's own code, one library per subsystem. They are INTERFACE libraries: their
 # sources compile into the binary that links them, next to the single copy of JUCE there.
 
+# State vocabulary: the state tree's identifiers, the snapshot read off the message thread and
+# the writes posted to it. The lowest floor of the system's own code; it knows no other layer.
+file(GLOB zvx_state_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/state/*.cpp")
+add_library(zvx_state INTERFACE)
+target_sources(zvx_state INTERFACE ${zvx_state_sources})
+target_include_directories(zvx_state INTERFACE "${CMAKE_SOURCE_DIR}/source")
+target_link_libraries(zvx_state INTERFACE juce::juce_data_structures)
+
 # Device link: unit discovery, the HTTP client, the unit check and the event log. No GUI.
 file(GLOB rvl_device_link_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/modules/rvl_*/rvl_*/*.cpp"
@@ -14,6 +22,7 @@ target_include_directories(rvl_device_link INTERFACE
     "${CMAKE_SOURCE_DIR}/modules/rvl_tcp_ip"
     "${CMAKE_SOURCE_DIR}/modules/rvl_broadcast")
 target_link_libraries(rvl_device_link INTERFACE
+    zvx_state
     juce::juce_events
     juce::juce_data_structures)
 

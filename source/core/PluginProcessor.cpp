@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/ParameterLayout.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "editor/WrappedZVXEditor.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"

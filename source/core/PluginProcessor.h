@@ -6,7 +6,7 @@
 #include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
-#include "core/StateSnapshot.h"
+#include "state/StateSnapshot.h"
 #include "core/UDPReceiver.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_device_finder/DeviceFinder.h"

@@ -1,6 +1,6 @@
 #include "core/PresetManager.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "platform/UserFolders.h"
 
 namespace Service

@@ -1,6 +1,6 @@
 #include "core/UDPReceiver.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "platform/TextFromBytes.h"
 
 

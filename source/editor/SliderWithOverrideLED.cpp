@@ -1,6 +1,6 @@
 #include "editor/SliderWithOverrideLED.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 
 namespace RVL
 {

@@ -1,6 +1,6 @@
 #include "editor/WrappedZVXEditor.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "platform/UserFolders.h"
 
 #include <cmath>

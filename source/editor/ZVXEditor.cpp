@@ -1,6 +1,6 @@
 #include "editor/ZVXEditor.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "editor/AboutUsContent.h"
 #include "editor/ZVXMeterMenuItem.h"
 

@@ -2,7 +2,7 @@
 // discovery, reconnect, reports in, knob changes out, supervision and the project state.
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 
 #include "editor/EditorFixture.h"
 

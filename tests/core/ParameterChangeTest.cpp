@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"

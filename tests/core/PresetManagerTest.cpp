@@ -1,6 +1,6 @@
 #include "core/PresetManager.h"
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 
 #include "../support/KnobRequests.h"
 #include "../support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "core/UDPReceiver.h"
 
 #include "../support/DatagramSender.h"

@@ -1,6 +1,6 @@
 #include "rvl_broadcast/Broadcast.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "support/StateRecorder.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"

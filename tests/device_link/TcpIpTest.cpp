@@ -1,6 +1,6 @@
 #include "rvl_tcp_ip/TcpIp.h"
 
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "support/MessagePump.h"
 
 #include "SimulatedUnit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
-#include "core/StateIdentifiers.h"
+#include "state/StateIdentifiers.h"
 #include "editor/AboutUs.h"
 #include "editor/InfoWindow.h"
 #include "editor/WrappedZVXEditor.h"

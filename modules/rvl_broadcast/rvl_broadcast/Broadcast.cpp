@@ -1,6 +1,6 @@
 #include "rvl_broadcast/Broadcast.h"
 
-#include "core/StateWrite.h"
+#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/InterfaceTable.h"
 

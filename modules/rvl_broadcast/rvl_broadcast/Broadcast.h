@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/StateIdentifiers.h"
-#include "core/StateSnapshot.h"
+#include "state/StateIdentifiers.h"
+#include "state/StateSnapshot.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #include "rvl_device_finder/DeviceFinder.h"
 
-#include "core/StateWrite.h"
+#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 
 namespace RVL

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/StateIdentifiers.h"
-#include "core/StateSnapshot.h"
+#include "state/StateIdentifiers.h"
+#include "state/StateSnapshot.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_tcp_ip/TcpIp.h"
 

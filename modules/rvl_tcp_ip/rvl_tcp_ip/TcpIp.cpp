@@ -1,7 +1,7 @@
 #include "rvl_tcp_ip/TcpIp.h"
 
-#include "core/StateIdentifiers.h"
-#include "core/StateWrite.h"
+#include "state/StateIdentifiers.h"
+#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/PosixSockets.h"
 #include "platform/TextFromBytes.h"

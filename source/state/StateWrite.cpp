@@ -1,4 +1,4 @@
-#include "core/StateWrite.h"
+#include "state/StateWrite.h"
 
 namespace RVL
 {

@@ -1,6 +1,6 @@
-#include "core/StateIdentifiers.h"
-#include "core/StateSnapshot.h"
-#include "core/StateWrite.h"
+#include "state/StateIdentifiers.h"
+#include "state/StateSnapshot.h"
+#include "state/StateWrite.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/StateSnapshot.h"
+#include "state/StateSnapshot.h"
 
 namespace RVL
 {
