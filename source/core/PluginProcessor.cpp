@@ -178,7 +178,8 @@ void PluginProcessor::timerCallback()
     if (shuttingDown)
         return;
 
-    const auto connected = (bool) apvts.state[Ids::CONNECTION];
+    // Connected means that a unit is the current one; without one the search goes on.
+    const auto connected = (bool) apvts.state[Ids::CONNECTION] && apvts.state[Ids::DEVICE_IP].toString().isNotEmpty();
     const auto now = juce::Time::currentTimeMillis();
 
     if (reconnectInFlight || sweepInFlight)

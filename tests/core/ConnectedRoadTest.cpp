@@ -428,6 +428,52 @@ TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProj
 INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choice::typed, Choice::fromTheList),
                           [] (const auto& info) { return info.param == Choice::typed ? "Typed" : "FromTheList"; });
 
+// Units that answer the discovery but cannot be taken yet: answers that lack the type word
+// as a word of their own, or units whose HTTP still refuses connections.
+class UnusableAnswerRoadTest : public ConnectedRoadTest,
+                               public ::testing::WithParamInterface<SimUnit::Fault>
+{
+};
+
+TEST_P (UnusableAnswerRoadTest, WithoutAUnitThePluginIsNotConnectedAndKeepsLooking)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::discovery);
+    lan.inside (unitHost, [this] { unit->setFault (GetParam(), true); });
+    lan.inside (secondUnitHost, [this] { secondUnit->setFault (GetParam(), true); });
+    makeProcessor();
+
+    const auto connectedToNothing = [this] { return (bool) state()[Ids::CONNECTION] && state()[Ids::DEVICE_IP].toString().isEmpty(); };
+    EXPECT_FALSE (pumpUntil (connectedToNothing, 7000));
+
+    lan.inside (unitHost, [this] { unit->clearFaults(); });
+    lan.inside (secondUnitHost, [this] { secondUnit->clearFaults(); });
+    EXPECT_TRUE (pumpUntil ([this] { return (bool) state()[Ids::CONNECTION] && (bool) state()[Ids::UDP_CONNECTED]; }, patience));
+    EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isNotEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers, UnusableAnswerRoadTest, ::testing::Values (SimUnit::Fault::wrongTypeWord, SimUnit::Fault::refuse),
+                          [] (const auto& info) { return info.param == SimUnit::Fault::refuse ? "HttpRefused" : "NoTypeWord"; });
+
+TEST_F (ConnectedRoadTest, AnAddressThatCannotBeConnectedToIsNotTakenAsAUnit)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+
+    // The subnet's broadcast address, a multicast address and one without a route: the
+    // connect fails at once for each.
+    for (const auto* address : { "10.61.1.255", "224.0.0.1", "10.99.0.1" })
+    {
+        processor->connectToDevice (address);
+        EXPECT_TRUE (processor->currentDeviceIp.isEmpty()) << address;
+        EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty()) << address;
+
+        // The saved unit is still the one found, so the next attempt returns to it.
+        ASSERT_TRUE (waitForConnection()) << address;
+    }
+}
+
 TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
 {
     startUnit();

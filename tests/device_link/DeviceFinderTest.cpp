@@ -345,7 +345,7 @@ TEST_F (FindDeviceTest, TheUnitAtTheStoredAddressIsTakenWithoutBroadcast)
     EXPECT_EQ (findDevice(), 1);
 
     EXPECT_EQ (recorder.events(), (std::vector<std::string> { "SEARCHING_DEVICE_NUMBER=1", "SERIAL=ZX26000001",
-                                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "CONNECTION=1", "DEVICE_CHECKER=0",
+                                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "DEVICE_CHECKER=0",
                                                              "DEVICE_FINDER_RESULT=1", "DEVICE_FINDER_SEARCHING=0" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_EQ (unit.getProbesAnswered(), 0);
@@ -362,7 +362,7 @@ TEST_F (FindDeviceTest, OneUnitFoundByBroadcastIsChosen)
     EXPECT_EQ (findDevice(), 1);
 
     EXPECT_TRUE (recorder.containsInOrder ({ "SEARCHING_DEVICE_NUMBER=1", "BROADCAST=1", "SERIAL=ZX26000001", "DEVICE_IP=" + unitIp,
-                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "CONNECTION=1", "DEVICE_FINDER_RESULT=1",
+                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "DEVICE_FINDER_RESULT=1",
                                              "DEVICE_FINDER_SEARCHING=0" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_EQ (tcpIp->getConnectedIp(), juce::String (unitIp));
