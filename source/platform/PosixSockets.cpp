@@ -71,7 +71,10 @@ int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int ti
         return probeNoSocket;
     }
 
-    connect (handle, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
+    // A connect that fails at once (no route, a broadcast or multicast address) leaves the
+    // socket writable without a pending error, so its own result must be looked at.
+    const int started = connect (handle, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
+    const bool inProgress = started != 0 && errno == EINPROGRESS;
 
     if (! setNonBlocking (handle, false))
     {
@@ -79,8 +82,8 @@ int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int ti
         return probeBlockingFailed;
     }
 
-    // A failed connect also makes the socket writable here, so its error decides.
-    const bool connected = waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle);
+    // A connect in progress that fails also makes the socket writable, so its error decides.
+    const bool connected = started == 0 || (inProgress && waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle));
     close (handle);
     return connected ? probeConnected : probeNotConnected;
 }
