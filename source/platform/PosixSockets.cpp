@@ -93,3 +93,23 @@ int PosixSockets::sendOnce (int socketHandle, const void* data, std::size_t size
     const auto sent = send (socketHandle, data, size, MSG_NOSIGNAL);
     return sent < 0 ? -1 : (int) sent;
 }
+
+bool PosixSockets::waitUntilReadable (int socketHandle, int timeoutMs)
+{
+    for (;;)
+    {
+        pollfd entry { socketHandle, POLLIN, 0 };
+        const int count = poll (&entry, 1, timeoutMs);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        return count > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+int PosixSockets::receiveQueued (int socketHandle, void* buffer, std::size_t size)
+{
+    const auto received = recv (socketHandle, buffer, size, MSG_DONTWAIT);
+    return received < 0 ? -1 : (int) received;
+}

@@ -64,16 +64,18 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
     juce::MemoryOutputStream received (256);
     char buffer[4096];
 
-    while (socket.isConnected() && (int) received.getDataSize() < maxReplyBytes)
+    // Read with the platform's own wait: a unit that resets the connection right after its
+    // reply has still sent the reply.
+    while ((int) received.getDataSize() < maxReplyBytes)
     {
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
         const auto wait = juce::jmin (readWaitMs, maxRequestMs - elapsed);
 
-        if (wait <= 0 || socket.waitUntilReady (true, wait) != 1)
+        if (wait <= 0 || ! PosixSockets::waitUntilReadable (socket.getRawSocketHandle(), wait))
             break;
 
         const auto wanted = juce::jmin ((int) sizeof (buffer), maxReplyBytes - (int) received.getDataSize());
-        const auto count = socket.read (buffer, wanted, false);
+        const auto count = PosixSockets::receiveQueued (socket.getRawSocketHandle(), buffer, (size_t) wanted);
 
         if (count < 1)
             break;
