@@ -159,9 +159,10 @@ bool UDPReceiver::bindSocket()
     if (reportPort != nullptr)
         reportPort->leave (inbox);
 
+    inbox.takeAll();
+
     const auto port = targetPort.load();
     reportPort = ReportPort::join (port, inbox);
-    inbox.takeAll();
 
     if (reportPort == nullptr)
         return false;
