@@ -1,7 +1,8 @@
 #include "core/PresetManager.h"
 
-#include "state/StateIdentifiers.h"
+#include "platform/RealPath.h"
 #include "platform/UserFolders.h"
+#include "state/StateIdentifiers.h"
 
 namespace Service
 {
@@ -24,23 +25,44 @@ juce::File presetFolderFor (const juce::String& companyFolderName, const juce::S
         .getChildFile ("Presets");
 }
 
-// A name may only address a file below the preset folder: no absolute or home-relative path,
-// no empty, "." or ".." step, no backslash (a folder separator on other systems) and no
-// control characters.
-bool isSafePresetName (const juce::String& name)
+// The longest name of one file or folder that the file system takes (NAME_MAX), in bytes.
+constexpr int maxFileNameBytes = 255;
+
+// A name may only address a file below the preset folder and must fit the file system: no
+// absolute or home-relative path, no empty, "." or ".." step, no backslash (a folder
+// separator on other systems), no control characters, and no step longer than a file name
+// can be. Returns why the name cannot be used, or an empty text.
+juce::String whyNameDoesNotFit (const juce::String& name, const juce::String& extension)
 {
-    if (name.isEmpty() || name.startsWithChar ('~') || name.containsChar ('\\'))
-        return false;
+    if (name.isEmpty())
+        return "A preset needs a name.";
+
+    if (name.startsWithChar ('~'))
+        return "A preset name cannot begin with \"~\".";
+
+    if (name.containsChar ('\\'))
+        return "A preset name cannot contain \"\\\".";
 
     for (auto character : name)
-        if (character < ' ')
-            return false;
+        if (character < ' ' || character == 0x7f)
+            return "A preset name cannot contain control characters.";
 
-    for (const auto& step : juce::StringArray::fromTokens (name, "/", {}))
+    const auto steps = juce::StringArray::fromTokens (name, "/", {});
+
+    for (const auto& step : steps)
         if (step.isEmpty() || step == "." || step == "..")
-            return false;
+            return "A preset name cannot contain empty, \".\" or \"..\" folder names.";
 
-    return true;
+    for (int index = 0; index < steps.size(); ++index)
+    {
+        const auto fileName = index == steps.size() - 1 ? steps[index] + "." + extension : steps[index];
+
+        if (fileName.getNumBytesAsUTF8() > (size_t) maxFileNameBytes)
+            return "The preset name is too long: a file or folder name can hold at most "
+                   + juce::String (maxFileNameBytes) + " bytes, with \"." + extension + "\".";
+    }
+
+    return {};
 }
 
 bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTreeState& parameterState)
@@ -59,21 +81,27 @@ void removeExcludedChildren (juce::ValueTree& tree)
             tree.removeChild (index, nullptr);
 }
 
-// The file is written next to its final place under a name that no preset listing matches,
-// flushed to disk, checked for its full length and only then renamed over the old file, so
-// a failed write leaves the earlier preset as it was and no partial file behind.
-void writeAtomically (const juce::XmlElement& xml, const juce::File& file)
+// The file is written next to its final place under a short name that no preset listing
+// matches and that fits the file system however long the preset's name is, flushed to disk,
+// checked for its full length and only then renamed over the old file, so a failed write
+// leaves the earlier preset as it was and no partial file behind.
+juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& file)
 {
     const auto text = xml.toString();
     const auto expectedBytes = (juce::int64) text.getNumBytesAsUTF8();
-    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
-    const juce::TemporaryFile temporary (file, file.getSiblingFile (file.getFileName() + "." + suffix));
+    const auto temporaryName = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
+    const juce::TemporaryFile temporary (file, file.getSiblingFile (temporaryName));
+    const auto failed = [] (const juce::String& reason)
+    {
+        const auto why = reason.isEmpty() ? juce::String() : ": " + reason;
+        return juce::Result::fail ("The preset file could not be written" + why + ".");
+    };
 
     {
         juce::FileOutputStream out (temporary.getFile());
 
         if (! out.openedOk())
-            return;
+            return failed (out.getStatus().getErrorMessage());
 
         out.setPosition (0);
         out.truncate();
@@ -81,11 +109,13 @@ void writeAtomically (const juce::XmlElement& xml, const juce::File& file)
         out.flush();
 
         if (out.getStatus().failed())
-            return;
+            return failed (out.getStatus().getErrorMessage());
     }
 
-    if (temporary.getFile().getSize() == expectedBytes)
-        temporary.overwriteTargetFileWithTemporary();
+    if (temporary.getFile().getSize() != expectedBytes || ! temporary.overwriteTargetFileWithTemporary())
+        return failed ({});
+
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -152,18 +182,18 @@ const juce::Array<juce::Identifier>& PresetManager::getExcludedChildTypes()
     return types;
 }
 
-void PresetManager::savePreset (const juce::String& name)
+juce::Result PresetManager::savePreset (const juce::String& name)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (const auto reason = whyNameIsRefused (name); reason.isNotEmpty())
+        return juce::Result::fail (reason);
+
     const auto file = getPresetFile (name);
 
-    if (file == juce::File())
-        return;
-
-    currentPreset = name;
-
+    // The preset carries its own name; the running state takes it once the file is written.
     auto preset = parameters.copyState();
+    preset.setProperty (presetNameProperty, name, nullptr);
     removeExcludedChildren (preset);
 
     for (const auto& property : getExcludedProperties())
@@ -174,8 +204,18 @@ void PresetManager::savePreset (const juce::String& name)
 
     const auto xml = preset.createXml();
 
-    if (xml != nullptr && file.getParentDirectory().createDirectory().wasOk())
-        writeAtomically (*xml, file);
+    if (xml == nullptr)
+        return juce::Result::fail ("The preset file could not be written.");
+
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("The preset's folder could not be made: " + folder.getErrorMessage());
+
+    const auto written = writeAtomically (*xml, file);
+
+    if (written.wasOk())
+        currentPreset = name;
+
+    return written;
 }
 
 void PresetManager::loadPreset (const juce::String& name)
@@ -230,6 +270,9 @@ juce::ValueTree PresetManager::takeFoundUnits()
     return units;
 }
 
+// Only what can be loaded by its name is listed: a regular file (not a link, a pipe or a
+// device) whose name leads back to it. Links to folders are not followed, so the walk stays
+// inside the preset folder.
 juce::StringArray PresetManager::getAllPresets() const
 {
     juce::StringArray names;
@@ -237,13 +280,17 @@ juce::StringArray PresetManager::getAllPresets() const
     if (presetFolder == juce::File())
         return names;
 
-    const auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*." + presetExtension,
-                                                    juce::File::FollowSymlinks::noCycles);
+    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder, true, "*." + presetExtension,
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto& file = entry.getFile();
+        const auto name = file.getRelativePathFrom (presetFolder)
+                              .replaceCharacter (juce::File::getSeparatorChar(), '/')
+                              .dropLastCharacters (presetExtension.length() + 1);
 
-    for (const auto& file : files)
-        names.add (file.getRelativePathFrom (presetFolder)
-                       .replaceCharacter ('\\', '/')
-                       .dropLastCharacters (presetExtension.length() + 1));
+        if (RealPath::isRegularFile (file.getFullPathName().toStdString()) && getPresetFile (name) == file)
+            names.add (name);
+    }
 
     names.sortNatural();
     return names;
@@ -251,10 +298,25 @@ juce::StringArray PresetManager::getAllPresets() const
 
 juce::File PresetManager::getPresetFile (const juce::String& name) const
 {
-    if (presetFolder == juce::File() || ! isSafePresetName (name))
-        return {};
+    return whyNameIsRefused (name).isEmpty() ? presetFolder.getChildFile (name + "." + presetExtension) : juce::File();
+}
 
-    return presetFolder.getChildFile (name + "." + presetExtension);
+// The name's file must resolve to a place inside the preset folder, whatever links lie on
+// the way: nothing outside it is read, written or deleted through a preset name.
+juce::String PresetManager::whyNameIsRefused (const juce::String& name) const
+{
+    if (presetFolder == juce::File())
+        return "There is no presets folder: no documents folder was found.";
+
+    if (auto reason = whyNameDoesNotFit (name, presetExtension); reason.isNotEmpty())
+        return reason;
+
+    const auto file = presetFolder.getChildFile (name + "." + presetExtension);
+
+    if (! RealPath::isInside (file.getFullPathName().toStdString(), presetFolder.getFullPathName().toStdString()))
+        return "The preset would lie outside the presets folder: a link on its way leads elsewhere.";
+
+    return {};
 }
 
 // A unit report may have added an override child more than once in a hand-edited or damaged

@@ -20,8 +20,10 @@ public:
                    const juce::String& productFolderName);
     ~PresetManager() override;
 
-    // An empty or refused name does nothing; a failed write leaves any earlier file intact.
-    void savePreset (const juce::String& name);
+    // Writes the current state as the named preset and makes it the current one. A refused
+    // name writes nothing, and a failed write leaves any earlier file intact; either way the
+    // current preset stays as it was and the result says why, in words for the user.
+    juce::Result savePreset (const juce::String& name);
 
     // Replaces the state by the preset. A refused name, a missing or unreadable file, or a
     // document of another kind changes nothing.
@@ -30,7 +32,7 @@ public:
     // The names of all presets below the preset folder, in natural order.
     juce::StringArray getAllPresets() const;
 
-    // The preset's file, or an empty juce::File for a name that would leave the preset folder.
+    // The preset's file, or an empty juce::File for a refused name (see whyNameIsRefused).
     juce::File getPresetFile (const juce::String& name) const;
 
     static const juce::Array<juce::Identifier>& getExcludedProperties();
@@ -54,6 +56,11 @@ private:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     juce::ValueTree takeFoundUnits();
+
+    // Why the name cannot be a preset, in words for the user, or an empty text when it can:
+    // it must lie inside the preset folder, also once links on the way are resolved, and fit
+    // the file system's limits.
+    juce::String whyNameIsRefused (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& parameters;
     const juce::Identifier presetNameProperty { "presetName" };

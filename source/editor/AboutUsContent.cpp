@@ -1,5 +1,7 @@
 #include "editor/AboutUsContent.h"
 
+#include "platform/DesktopOpener.h"
+
 #include <EmbeddedResources.h>
 
 const juce::String AboutUsContent::websiteHost { "ravolt-tonwerke.example" };
@@ -14,14 +16,25 @@ AboutUsContent::AboutUsContent (const juce::String& serial, const juce::String& 
     closeButton->addListener (this);
     addAndMakeVisible (*closeButton);
 
-    websiteLink = std::make_unique<juce::HyperlinkButton> (websiteHost, website);
-    websiteLink->setTooltip (websiteHost);
-    websiteLink->setButtonText (websiteHost);
-    websiteLink->setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
+    websiteLink = std::make_unique<WebsiteLink>();
     addAndMakeVisible (*websiteLink);
 
     // Decoded once for this window; a logo that does not decode stays invalid and is not drawn.
     logo = juce::ImageFileFormat::loadFrom (EmbeddedResources::logo_png, (size_t) EmbeddedResources::logo_pngSize);
+}
+
+AboutUsContent::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (websiteHost, website)
+{
+    setTooltip (websiteHost);
+    setButtonText (websiteHost);
+    setColour (textColourId, juce::Colours::white);
+}
+
+AboutUsContent::WebsiteLink::~WebsiteLink() = default;
+
+void AboutUsContent::WebsiteLink::clicked()
+{
+    DesktopOpener::open (getURL().toString (true));
 }
 
 AboutUsContent::~AboutUsContent()
@@ -45,7 +58,12 @@ void AboutUsContent::paint (juce::Graphics& g)
 void AboutUsContent::resized()
 {
     closeButton->setBounds (112, 240, 78, 24);
-    websiteLink->setBounds (75, 137, 150, 20);
+
+    // The link is as wide as its text, centred on its place, so the host name shows whole.
+    const juce::Rectangle<int> linkArea (75, 137, 150, 20);
+    websiteLink->setBounds (linkArea);
+    websiteLink->changeWidthToFitText();
+    websiteLink->setCentrePosition (linkArea.getCentre());
 }
 
 void AboutUsContent::buttonClicked (juce::Button* button)

@@ -23,10 +23,23 @@ public:
     const juce::String serialText;
 
 private:
+    // A link that hands its address to the desktop's opener without a shell.
+    class WebsiteLink : public juce::HyperlinkButton
+    {
+    public:
+        WebsiteLink();
+        ~WebsiteLink() override;
+
+        void clicked() override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebsiteLink)
+    };
+
     void buttonClicked (juce::Button* button) override;
 
     std::unique_ptr<juce::TextButton> closeButton;
-    std::unique_ptr<juce::HyperlinkButton> websiteLink;
+    std::unique_ptr<WebsiteLink> websiteLink;
     juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutUsContent)

@@ -1,5 +1,7 @@
 #include "editor/PresetPanel.h"
 
+#include "platform/DesktopOpener.h"
+
 namespace Gui
 {
 PresetPanel::RefreshingComboBox::RefreshingComboBox() = default;
@@ -92,11 +94,13 @@ void PresetPanel::comboBoxChanged (juce::ComboBox* comboBox)
     {
         // The list goes back to the current preset rather than showing the folder entry.
         selectCurrentPreset();
-        presetManager.presetFolder.revealToUser();
+        DesktopOpener::open (presetManager.presetFolder.getFullPathName());
     }
     else if (id >= 1 && id <= presetNames.size())
     {
+        // A preset that does not load leaves the list on the one that is loaded.
         presetManager.loadPreset (presetNames[id - 1]);
+        selectCurrentPreset();
     }
 }
 
@@ -114,32 +118,46 @@ void PresetPanel::savePresetThroughDialog()
                               {
                                   const auto file = chooser.getResult();
 
-                                  if (file.getFullPathName().isEmpty())
-                                      return;
-
-                                  presetManager.savePreset (presetNameFromFile (file));
-                                  loadPresetList();
+                                  if (file.getFullPathName().isNotEmpty())
+                                      saveAs (file);
                               });
 }
 
+void PresetPanel::saveAs (const juce::File& chosen)
+{
+    const auto saved = presetManager.savePreset (presetNameFromFile (chosen));
+    loadPresetList();
+
+    if (saved.failed() && showMessage)
+        showMessage ("Preset not saved", saved.getErrorMessage());
+}
+
+// Steps from the current preset to the next one, in the given direction, that loads; a
+// preset that does not load (damaged, too large) is passed over. The list is read afresh
+// first, so its items match the names stepped through and it ends on the loaded preset.
 void PresetPanel::stepPreset (int direction)
 {
-    const auto names = presetManager.getAllPresets();
-    auto index = -1;
+    loadPresetList();
+    const auto current = presetNames.indexOf (presetManager.currentPreset.toString());
+    auto index = current;
 
-    if (! names.isEmpty())
+    for (int tries = 0; tries < presetNames.size(); ++tries)
     {
-        index = names.indexOf (presetManager.currentPreset.toString()) + direction;
+        index += direction;
 
         if (index < 0)
-            index = names.size() - 1;
-        else if (index >= names.size())
+            index = presetNames.size() - 1;
+        else if (index >= presetNames.size())
             index = 0;
 
-        presetManager.loadPreset (names[index]);
+        // Back at the current preset, all others failed; reloading it is all there is.
+        presetManager.loadPreset (presetNames[index]);
+
+        if (index == current || presetManager.currentPreset.toString() == presetNames[index])
+            break;
     }
 
-    presetList.setSelectedId (index + 1, juce::dontSendNotification);
+    selectCurrentPreset();
 }
 
 void PresetPanel::deleteCurrentPreset()

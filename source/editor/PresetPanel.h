@@ -42,11 +42,18 @@ public:
 
     static constexpr int openFolderItemId = 1000000;
 
+    // Shows the user a message (title, text); the editor points it at its message window.
+    std::function<void (const juce::String&, const juce::String&)> showMessage;
+
 private:
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;
 
     void savePresetThroughDialog();
+
+    // Saves the current state under the name that the file chosen in the save dialog gives,
+    // and reads the list again. A refused name or a failed write is told through showMessage.
+    void saveAs (const juce::File& chosen);
     void stepPreset (int direction);
     void deleteCurrentPreset();
 

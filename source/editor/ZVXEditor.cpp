@@ -3,6 +3,7 @@
 #include "state/StateIdentifiers.h"
 #include "editor/AboutUsContent.h"
 #include "editor/ZVXMeterMenuItem.h"
+#include "platform/DesktopOpener.h"
 
 #include <EmbeddedResources.h>
 
@@ -63,7 +64,7 @@ ZVXEditor::ZVXEditor (RVL::PluginProcessor& processorToControl, juce::AudioProce
     if (! state.hasProperty (meterImageNumber))
         state.setProperty (meterImageNumber, 0, nullptr);
 
-    presetPanel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    presetPanel = makePresetPanel();
     menuButton = std::make_unique<juce::ImageButton> ("MenuButton");
 
     createKnobsAndButtons();
@@ -518,11 +519,23 @@ void ZVXEditor::showConnectionLost (const juce::String& reason)
     showInfoWindow ("Connection lost", reason + ".\nReconnecting...");
 }
 
+// The new bar takes the enabled state that the surface gave the old one, so it is never
+// usable while the other controls are not.
 void ZVXEditor::recreatePresetPanel()
 {
-    presetPanel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    const auto enabled = presetPanel->isEnabled();
+    presetPanel = makePresetPanel();
+    presetPanel->setEnabled (enabled);
     addAndMakeVisible (*presetPanel);
     presetPanel->setBounds (80, 0, 1510, 50);
+}
+
+std::unique_ptr<Gui::PresetPanel> ZVXEditor::makePresetPanel()
+{
+    auto panel = std::make_unique<Gui::PresetPanel> (*processor.presetManager);
+    panel->showMessage = [this] (const juce::String& title, const juce::String& message)
+    { showInfoWindow (title, message); };
+    return panel;
 }
 
 //==============================================================================
@@ -596,11 +609,11 @@ void ZVXEditor::handleMenuResult (int result)
 
         case websiteItemId:
             if (const auto address = deviceIpValue.toString(); address.isNotEmpty())
-                juce::URL ("http://" + address).launchInDefaultBrowser();
+                DesktopOpener::open (juce::URL ("http://" + address).toString (true));
             break;
 
         case updatesItemId:
-            AboutUsContent::website.launchInDefaultBrowser();
+            DesktopOpener::open (AboutUsContent::website.toString (true));
             break;
 
         case settingsItemId:

@@ -128,6 +128,7 @@ private:
     void checkForHeartbeatLoss();
     void showConnectionLost (const juce::String& reason);
     void recreatePresetPanel();
+    std::unique_ptr<Gui::PresetPanel> makePresetPanel();
 
     void showInfoWindow (const juce::String& title, const juce::String& message);
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -618,4 +619,127 @@ TEST_F (PresetManagerTest, LoadingSendsTheChangedParametersToTheUnit)
         EXPECT_EQ (sent, testCase.sentByTheLoad);
         EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
     }
+}
+
+// A folder inside the preset folder that is a link to elsewhere, and a preset file that is
+// a link to a preset elsewhere: through neither is anything outside read, written, deleted
+// or walked. The walk is proved by a preset outside that would be listed if it were.
+TEST_F (PresetManagerTest, LinksOutOfThePresetFolderLeadNowhere)
+{
+    const auto outside = documents.getChildFile ("Outside");
+    ASSERT_TRUE (outside.getChildFile ("Deep").createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("Secret.fxb").replaceWithText (foreignPreset));
+    ASSERT_TRUE (outside.getChildFile ("Deep/Buried.fxb").replaceWithText (foreignPreset));
+    ASSERT_TRUE (outside.createSymbolicLink (folder().getChildFile ("Linked"), false));
+    ASSERT_TRUE (outside.getChildFile ("Secret.fxb").createSymbolicLink (folder().getChildFile ("Alias.fxb"), false));
+
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+    const auto outsideBefore = filesBelow (outside);
+    const auto secret = outside.getChildFile ("Secret.fxb").loadFileAsString();
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Kept"));
+
+    for (const auto* name : { "Linked/Secret", "Linked/Deep/Buried", "Alias" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (presets().getPresetFile (name), juce::File());
+
+        presets().loadPreset (name);
+        EXPECT_EQ (presetName(), "Kept");
+        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    }
+
+    for (const auto* name : { "Linked/New", "Linked/Secret", "Linked/Fresh/Folder" })
+    {
+        SCOPED_TRACE (name);
+        presets().savePreset (name);
+        EXPECT_EQ (presetName(), "Kept");
+    }
+
+    EXPECT_EQ (filesBelow (outside), outsideBefore);
+    EXPECT_EQ (outside.getChildFile ("Secret.fxb").loadFileAsString(), secret);
+    EXPECT_FALSE (outside.getChildFile ("Fresh").exists());
+}
+
+// Reached through a link, as a documents folder on another disk is, the preset folder works
+// as any other.
+TEST_F (PresetManagerTest, APresetFolderReachedThroughALinkWorks)
+{
+    const auto real = home.getChildFile ("Real-" + juce::Uuid().toString());
+    processor.reset();
+    ASSERT_TRUE (documents.deleteRecursively());
+    ASSERT_TRUE (real.createDirectory());
+    ASSERT_TRUE (real.createSymbolicLink (documents, false));
+    processor = std::make_unique<RVL::PluginProcessor>();
+
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Live/Drums");
+    setParameter ("0", 20.0f);
+    presets().loadPreset ("Live/Drums");
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Live/Drums"));
+    EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
+    EXPECT_TRUE (real.getChildFile ("Ravolt Tonwerke/Zentravox/Presets/Live/Drums.fxb").existsAsFile());
+
+    processor.reset();
+    documents.deleteFile();
+    real.deleteRecursively();
+}
+
+// Every name the list offers loads; files that no name can reach are not listed.
+TEST_F (PresetManagerTest, OnlyWhatLoadsByItsNameIsListed)
+{
+    const char* const unreachable[] = { "~Mix", "Tab\tName", "Bell\aName", "Back\\slash", "Line\nBreak" };
+
+    for (const auto* fileName : unreachable)
+        ASSERT_TRUE (juce::File (folder().getFullPathName() + "/" + fileName + ".fxb").replaceWithText (foreignPreset))
+            << fileName;
+
+    ASSERT_TRUE (folder().getChildFile ("Live").createDirectory());
+    ASSERT_TRUE (folder().getChildFile ("Live/~Keys.fxb").replaceWithText (foreignPreset));
+    ASSERT_EQ (mkfifo (folder().getChildFile ("Pipe.fxb").getFullPathName().toRawUTF8(), 0600), 0);
+
+    presets().savePreset ("Good");
+    presets().savePreset ("Live/Drums");
+
+    // A listed pipe would block the load below for good.
+    const auto names = presets().getAllPresets();
+    ASSERT_EQ (names.joinIntoString ("|"), "Good|Live/~Keys|Live/Drums");
+
+    for (const auto& name : names)
+    {
+        presets().currentPreset = juce::String();
+        presets().loadPreset (name);
+        EXPECT_EQ (presetName(), name) << "listed but does not load";
+    }
+}
+
+// A preset name of up to 250 characters is saved under the same atomic write as any other;
+// longer ones are refused, and the current preset stays what it was.
+TEST_F (PresetManagerTest, LongNamesAreSavedOrRefusedWhole)
+{
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+
+    for (const auto length : { 200, 240, 241, 245, 250 })
+    {
+        const auto name = juce::String::repeatedString ("n", length);
+        SCOPED_TRACE (length);
+        presets().savePreset (name);
+        EXPECT_EQ (presetName(), name);
+        EXPECT_TRUE (presets().getAllPresets().contains (name));
+        EXPECT_TRUE (presets().getPresetFile (name).existsAsFile());
+
+        presets().loadPreset ("Kept");
+        presets().loadPreset (name);
+        EXPECT_EQ (presetName(), name);
+    }
+
+    presets().loadPreset ("Kept");
+    const auto tooLong = juce::String::repeatedString ("n", 252);
+    presets().savePreset (tooLong);
+    EXPECT_EQ (presetName(), "Kept");
+    EXPECT_FALSE (presets().getAllPresets().contains (tooLong));
+    EXPECT_EQ (filesBelow (folder()).size(), 6) << "no temporary file is left";
 }

@@ -3,6 +3,9 @@
 
 #include "EditorFixture.h"
 
+#include "editor/AboutUsContent.h"
+
+#include "support/FakeOpener.h"
 #include "support/MessagePump.h"
 
 #include <X11/Xlib.h>
@@ -167,6 +170,34 @@ TEST_F (MainMenuTest, TheWebsiteOfNoUnitOpensNothing)
     chooseFromMenu (ZVXEditor::websiteItemId);
     EXPECT_EQ (topAlertWindow(), nullptr);
     EXPECT_TRUE (writes.writes.isEmpty());
+}
+
+// The unit's page and the maker's site reach the opener as one argument each, whatever the
+// address holds (a project file can bring any text); no shell sees them.
+TEST_F (MainMenuTest, WebPagesOpenWithoutAShell)
+{
+    const FakeOpener opener;
+    openEditor();
+    const juce::String address = "10.0.0.1$(touch x)";
+    state().setProperty (Ids::DEVICE_IP, address, nullptr);
+
+    chooseFromMenu (ZVXEditor::websiteItemId);
+    chooseFromMenu (ZVXEditor::updatesItemId);
+    const auto calls = opener.waitForCalls (2);
+
+    ASSERT_EQ (calls.size(), 2);
+    juce::StringArray opened;
+
+    for (const auto& call : calls)
+    {
+        opened.add (call.arguments.joinIntoString ("|"));
+        EXPECT_NE (call.sessionLeader, "sh");
+    }
+
+    opened.sort (false);
+    EXPECT_EQ (opened.joinIntoString ("  "),
+               juce::URL ("http://" + address).toString (true) + "  " + AboutUsContent::website.toString (true));
+    EXPECT_FALSE (opener.workingFolder().getChildFile ("x").exists()) << "a shell ran the command in the address";
 }
 
 TEST_F (MainMenuTest, SettingsShowsTheSettingsWindowAndKeepsItWhereItIs)

@@ -6,6 +6,7 @@
 #include "editor/AboutUsContent.h"
 #include "editor/InfoWindowContent.h"
 
+#include "support/FakeOpener.h"
 #include "support/MessagePump.h"
 
 namespace
@@ -26,6 +27,41 @@ protected:
                 return button;
 
         return nullptr;
+    }
+
+    // The first component below the parent, at any depth, of the type that passes the check.
+    template <typename Type>
+    static Type* findBelow (juce::Component& parent, const std::function<bool (Type&)>& check = {})
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child); found != nullptr && (! check || check (*found)))
+                return found;
+
+            if (auto* found = findBelow<Type> (*child, check))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    // Types a file name into the open save dialog (JUCE's own) and presses its "Save" button.
+    static void saveInDialogAs (const juce::String& fileName)
+    {
+        ASSERT_TRUE (pumpUntil ([] { return windowsOfType<juce::FileChooserDialogBox>().size() == 1; }));
+        auto& dialog = *windowsOfType<juce::FileChooserDialogBox>()[0];
+        auto* browser = findBelow<juce::FileBrowserComponent> (dialog);
+        ASSERT_NE (browser, nullptr);
+        auto* name = findBelow<juce::TextEditor> (
+            *browser, [&] (juce::TextEditor& editor) { return editor.getParentComponent() == browser; });
+        auto* save = findBelow<juce::TextButton> (
+            dialog, [] (juce::TextButton& button) { return button.getButtonText() == "Save"; });
+        ASSERT_NE (name, nullptr);
+        ASSERT_NE (save, nullptr);
+
+        name->setText (fileName, true);
+        save->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return windowsOfType<juce::FileChooserDialogBox>().isEmpty(); }));
     }
 
     static int whitePixelsInRows (const juce::Image& picture, int top, int bottom)
@@ -124,7 +160,8 @@ TEST_F (MessageWindowsTest, TheAboutWindowShowsVersionSerialAndTheWebsite)
     EXPECT_EQ (link->getURL(), AboutUsContent::website);
     EXPECT_EQ (link->getButtonText(), AboutUsContent::websiteHost);
     EXPECT_EQ (link->getTooltip(), AboutUsContent::websiteHost);
-    EXPECT_EQ (link->getBounds(), juce::Rectangle<int> (75, 137, 150, 20));
+    EXPECT_EQ (link->getBounds().getCentre(), juce::Point<int> (150, 147));
+    EXPECT_EQ (link->getHeight(), 20);
 
     // A second choice of "About Us" opens nothing more.
     ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::aboutItemId);
@@ -157,4 +194,64 @@ TEST_F (MessageWindowsTest, ClosingThePluginWindowClosesItsMessageWindows)
     closeEditor();
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
     EXPECT_TRUE (windowsOfType<AboutUs>().isEmpty());
+}
+
+// The link shows the whole host name and opens the website through the desktop's opener,
+// with no shell in between.
+TEST_F (MessageWindowsTest, TheAboutLinkShowsItsWholeTextAndOpensTheWebsite)
+{
+    const FakeOpener opener;
+    openEditor();
+    ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::aboutItemId);
+    const auto windows = windowsOfType<AboutUs>();
+    ASSERT_EQ (windows.size(), 1);
+    auto* link = childButton<juce::HyperlinkButton> (*windows[0]->getContentComponent(), AboutUsContent::websiteHost);
+    ASSERT_NE (link, nullptr);
+
+    // A link draws its text at 0.7 of its height, one pixel in from each side.
+    const juce::Font font ((float) link->getHeight() * 0.7f, juce::Font::underlined);
+    EXPECT_LE (font.getStringWidthFloat (link->getButtonText()), (float) link->getWidth() - 2.0f);
+
+    link->triggerClick();
+    const auto calls = opener.waitForCalls (1);
+    windows[0]->closeButtonPressed();
+
+    ASSERT_EQ (calls.size(), 1);
+    EXPECT_EQ (calls[0].arguments.joinIntoString ("|"), AboutUsContent::website.toString (true));
+    EXPECT_NE (calls[0].sessionLeader, "sh");
+}
+
+// A name that cannot be a preset, typed in the save dialog, is answered in the plug-in's
+// message window with the reason, and nothing is saved.
+TEST_F (MessageWindowsTest, ARefusedPresetNameIsExplainedInTheMessageWindow)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "drives JUCE's own save dialog; a desktop one is installed";
+
+    setReady();
+    openEditor();
+    auto& presets = *processor.presetManager;
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "~Mix.fxb", "A preset name cannot begin with \"~\"." },
+        { juce::String::repeatedString ("n", 252) + ".fxb",
+          "The preset name is too long: a file or folder name can hold at most 255 bytes, with \".fxb\"." },
+        { "Live\\Mix.fxb", "A preset name cannot contain \"\\\"." },
+    };
+
+    for (const auto& [fileName, reason] : cases)
+    {
+        SCOPED_TRACE (reason);
+        auto* save = findBelow<juce::TextButton> (*surface().presetPanel,
+                                                  [] (juce::TextButton& button) { return button.getButtonText() == "Save"; });
+        ASSERT_NE (save, nullptr);
+        save->triggerClick();
+        saveInDialogAs (fileName);
+
+        ASSERT_TRUE (pumpUntil ([] { return windowsOfType<InfoWindow>().size() == 1; }));
+        expectOneInfoWindow ("Preset not saved", reason);
+        EXPECT_TRUE (presets.getAllPresets().isEmpty());
+        EXPECT_TRUE (presets.currentPreset.toString().isEmpty());
+        windowsOfType<InfoWindow>()[0]->closeButtonPressed();
+    }
 }

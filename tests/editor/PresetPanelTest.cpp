@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/PresetPanel.h"
 
+#include "support/FakeOpener.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironmentVariable.h"
 
@@ -52,7 +53,7 @@ std::vector<ListEntry> entriesOf (const juce::PopupMenu& menu)
 class PresetPanelTest : public ::testing::Test
 {
 protected:
-    ~PresetPanelTest() override { documents.deleteRecursively(); }
+    ~PresetPanelTest() override { scratch.deleteRecursively(); }
 
     Service::PresetManager& presets() { return *processor.presetManager; }
 
@@ -96,7 +97,26 @@ protected:
             << text << " left " << presets().currentPreset.toString();
     }
 
-    const juce::File documents = juce::File::createTempFile ("presets");
+    juce::File folder() { return presets().presetFolder; }
+
+    // A preset file that is no preset of ours, one that is far too large, and one that is a
+    // link to a good preset outside the preset folder.
+    void makeUnloadablePresets (const juce::String& broken, const juce::String& oversized, const juce::String& link)
+    {
+        folder().getChildFile (broken + ".fxb").replaceWithText ("<ZENTRA><PARAM id=\"0\" value=\"42\"");
+        folder().getChildFile (oversized + ".fxb")
+            .replaceWithText ("<ZENTRA padding=\"" + juce::String::repeatedString ("x", 4 * 1024 * 1024)
+                              + "\"><PARAM id=\"0\" value=\"42\"/></ZENTRA>");
+
+        const auto outside = scratch.getChildFile ("Outside.fxb");
+        folder().getChildFile ("A.fxb").copyFileTo (outside);
+        outside.createSymbolicLink (folder().getChildFile (link + ".fxb"), true);
+    }
+
+    // The documents folder has a name that a shell would run a command from.
+    const FakeOpener opener;
+    const juce::File scratch = juce::File::createTempFile ("presets");
+    const juce::File documents = scratch.getChildFile ("docs $(touch x)");
     const ScopedEnvironmentVariable documentsFolder { "XDG_DOCUMENTS_DIR", documents.getFullPathName().toStdString() };
     RVL::PluginProcessor processor;
 };
@@ -267,4 +287,79 @@ TEST_F (PresetPanelTest, AChosenFileIsNamedByItsPlaceInThePresetFolder)
 
     for (const auto& [file, name] : cases)
         EXPECT_EQ (panel.presetNameFromFile (file), name) << file.getFullPathName();
+}
+
+// Stepping goes past presets that do not load, and the list always names the loaded one.
+TEST_F (PresetPanelTest, ArrowsStepPastPresetsThatDoNotLoad)
+{
+    makePreset ("A", 10.0f);
+    makePreset ("F", 60.0f);
+    makeUnloadablePresets ("B", "C", "E");
+    presets().loadPreset ("A");
+    Gui::PresetPanel panel (presets());
+
+    const std::tuple<const char*, const char*, float> steps[] = {
+        { ">", "F", 60.0f }, { ">", "A", 10.0f }, { "<", "F", 60.0f }, { "<", "A", 10.0f },
+    };
+
+    for (const auto& [arrow, expected, expectedAttack] : steps)
+    {
+        SCOPED_TRACE (arrow);
+        click (panel, arrow, expected);
+        EXPECT_EQ (attack(), expectedAttack);
+        EXPECT_EQ (list (panel).getText(), expected) << "the list names the loaded preset";
+    }
+}
+
+TEST_F (PresetPanelTest, AChosenPresetThatDoesNotLoadLeavesTheListOnTheLoadedOne)
+{
+    makePreset ("A", 10.0f);
+    makeUnloadablePresets ("B", "C", "E");
+    presets().loadPreset ("A");
+    Gui::PresetPanel panel (presets());
+    list (panel).showPopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    for (const auto& entry : entriesOf (*list (panel).getRootMenu()))
+    {
+        if (entry.separator || entry.id == Gui::PresetPanel::openFolderItemId)
+            continue;
+
+        SCOPED_TRACE (entry.text);
+        list (panel).setSelectedId (entry.id);
+        pumpFor (50);
+        EXPECT_EQ (presets().currentPreset.toString(), "A");
+        EXPECT_EQ (list (panel).getText(), "A");
+    }
+}
+
+TEST_F (PresetPanelTest, DeleteRemovesNothingOutsideThePresetFolder)
+{
+    const auto outside = scratch.getChildFile ("Outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("Secret.fxb").replaceWithText ("<ZENTRA/>"));
+    ASSERT_TRUE (outside.createSymbolicLink (folder().getChildFile ("Linked"), false));
+    Gui::PresetPanel panel (presets());
+
+    presets().currentPreset = "Linked/Secret";
+    button (panel, "Delete").triggerClick();
+    pumpFor (100);
+
+    EXPECT_TRUE (outside.getChildFile ("Secret.fxb").existsAsFile());
+    EXPECT_EQ (presets().currentPreset.toString(), "Linked/Secret");
+}
+
+// The folder's path reaches the opener as one argument, exactly as it is; no shell sees it.
+TEST_F (PresetPanelTest, OpenPresetsFolderHandsThePathToTheOpenerAsItIs)
+{
+    Gui::PresetPanel panel (presets());
+
+    list (panel).setSelectedId (Gui::PresetPanel::openFolderItemId);
+    const auto calls = opener.waitForCalls (1);
+
+    ASSERT_EQ (calls.size(), 1);
+    EXPECT_EQ (calls[0].arguments.joinIntoString ("|"), folder().getFullPathName());
+    EXPECT_NE (calls[0].sessionLeader, "sh");
+    EXPECT_FALSE (opener.workingFolder().getChildFile ("x").exists()) << "a shell ran the command in the folder's name";
+    EXPECT_EQ (list (panel).getSelectedId(), 0);
 }

@@ -87,6 +87,25 @@ TEST_F (UnitChoiceTest, ChoosingAFoundUnitThatDoesNotAnswerIsReported)
     EXPECT_EQ (panel.getComponent(), nullptr) << "the preset bar was replaced";
 }
 
+// A switch to a unit that does not answer leaves every control disabled, the new preset bar
+// with them.
+TEST_F (UnitChoiceTest, AfterAFailedSwitchTheNewPresetBarIsDisabledLikeTheRest)
+{
+    addFoundUnit (unitAddress, unitSerial);
+    addFoundUnit (deadAddress, "ZX26000009");
+    setReady();
+    openEditor();
+    ASSERT_TRUE (surface().presetPanel->isEnabled());
+
+    ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::firstDeviceItemId + 1);
+    expectNoDeviceWindowFor (deadAddress);
+
+    for (auto* knob : surface().knobs)
+        EXPECT_FALSE (knob->isEnabled());
+
+    EXPECT_FALSE (surface().presetPanel->isEnabled());
+}
+
 TEST_F (UnitChoiceTest, RescanForgetsTheUnitAndSearches)
 {
     setReady();
