@@ -31,3 +31,24 @@ target_link_libraries(Zentravoxv2
 set_target_properties(Zentravoxv2_VST PROPERTIES PREFIX "")
 
 zvx_add_clap_plugin(Zentravoxv2 CLAP_ID "com.ravolt.zentravoxv2")
+
+# Installation into the folders where Linux hosts look for plug-ins, with the Standalone
+# beside them. For all users, under the install prefix (by default /usr/local):
+#   cmake --install build                             lib/vst3, lib/vst, lib/clap, bin
+# For one user, in the home folder (component "user", installed only when asked for):
+#   cmake --install build --component user --prefix ~ .vst3, .vst, .clap, .local/bin
+function(zvx_install_deliverables component vst3_folder vst2_folder clap_folder standalone_folder)
+    if(component STREQUAL "user")
+        set(only_when_asked EXCLUDE_FROM_ALL)
+    endif()
+
+    install(TARGETS Zentravoxv2_VST3
+        LIBRARY DESTINATION "${vst3_folder}/Zentravoxv2.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
+        COMPONENT ${component} ${only_when_asked})
+    install(TARGETS Zentravoxv2_VST LIBRARY DESTINATION "${vst2_folder}" COMPONENT ${component} ${only_when_asked})
+    install(TARGETS Zentravoxv2_CLAP LIBRARY DESTINATION "${clap_folder}" COMPONENT ${component} ${only_when_asked})
+    install(TARGETS Zentravoxv2_Standalone RUNTIME DESTINATION "${standalone_folder}" COMPONENT ${component} ${only_when_asked})
+endfunction()
+
+zvx_install_deliverables(system lib/vst3 lib/vst lib/clap bin)
+zvx_install_deliverables(user .vst3 .vst .clap .local/bin)

@@ -10,7 +10,7 @@ packages=(
     juce-modules-source libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev
     # tests
-    libgtest-dev xvfb xauth x11-utils iproute2 util-linux
+    libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
     qtractor
     # the art generator (tools/art) and the fonts it draws with and ships

@@ -18,7 +18,7 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$tsan_flags" -DCMAKE_SHARED_LINKER_FLAGS="$tsan_flags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$tsan_flags" >/dev/null
-cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host
+cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/scripts/netns-run" \
     xvfb-run -a -s "-screen 0 1920x1080x24" \

@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "state/StateIdentifiers.h"
+#include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
 #include "platform/DatagramIo.h"
@@ -75,7 +76,11 @@ PluginProcessor::PluginProcessor()
     // shared part of the master is created here, once, before any of them can run.
     masterReference.getSharedPointer (this);
 
-    startTimer (1000);
+    // Hosts may construct the processor on a thread of their own while the message thread
+    // runs. Until the constructor returns, the tree is this thread's alone: the device
+    // objects' writes land at once, and the timer, whose callbacks read the tree, starts last.
+    const StateWrite::ScopedBuilder building { apvts.state };
+
     fillControlTables();
     initialiseDeviceState();
 
@@ -89,6 +94,7 @@ PluginProcessor::PluginProcessor()
 
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+    startTimer (1000);
 }
 
 PluginProcessor::~PluginProcessor()
@@ -235,6 +241,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (auto channel = getTotalNumInputChannels(); channel < outputChannels; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono());
 }
 
 double PluginProcessor::getTailLengthSeconds() const

@@ -2,6 +2,7 @@
 #include "state/StateIdentifiers.h"
 
 #include "../support/RealtimeProbe.h"
+#include "../support/WorkerCall.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,35 @@ bool channelsEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 }
 } // namespace
 
-TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
+// Hosts on Linux create and delete the processor on their own thread while JUCE's message
+// thread runs; the starting state must be the same as when it is made on the message thread.
+enum class BuiltOn
 {
-    RVL::PluginProcessor processor;
-    const auto& state = processor.apvts.state;
+    messageThread,
+    hostThread
+};
+
+class StartingStateTest : public ::testing::TestWithParam<BuiltOn>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (ProcessorTest, StartingStateTest,
+                          ::testing::Values (BuiltOn::messageThread, BuiltOn::hostThread),
+                          [] (const auto& info) { return info.param == BuiltOn::messageThread ? "OnTheMessageThread" : "OnAHostThread"; });
+
+TEST_P (StartingStateTest, StateTreeHoldsTheStartingPropertiesInOrder)
+{
+    const auto onBuildingThread = [] (auto function)
+    {
+        return GetParam() == BuiltOn::messageThread ? function() : callOnWorker (function);
+    };
+
+    auto processor = onBuildingThread ([] { return std::make_unique<RVL::PluginProcessor>(); });
+
+    // Whatever the construction left for the message thread lands now.
+    pumpFor (300);
+
+    const auto& state = processor->apvts.state;
 
     EXPECT_EQ (state.getType().toString(), "ZENTRA");
 
@@ -57,7 +83,7 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
 
     for (int index = 0; index < state.getNumProperties(); ++index)
     {
-        EXPECT_EQ (state.getPropertyName (index), expected[index].first) << index;
+        EXPECT_EQ (state.getPropertyName (index).toString(), expected[index].first.toString()) << index;
         EXPECT_EQ (state[expected[index].first], expected[index].second) << expected[index].first.toString();
     }
 
@@ -72,6 +98,8 @@ TEST (ProcessorTest, StateTreeHoldsTheStartingPropertiesInOrder)
 
     for (const auto& child : state)
         EXPECT_EQ (child.getNumChildren(), 0) << child.getType().toString() << " " << child["id"].toString();
+
+    onBuildingThread ([&processor] { processor.reset(); return true; });
 }
 
 TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)
@@ -123,6 +151,37 @@ TEST (ProcessorTest, MonoInputClearsOnlyTheSurplusOutputChannel)
     EXPECT_TRUE (channelsEqual (buffer, original, 0));
     EXPECT_EQ (buffer.getMagnitude (1, 0, buffer.getNumSamples()), 0.0f);
     EXPECT_EQ (midi.getNumEvents(), 1);
+}
+
+TEST (ProcessorTest, AcceptsStereoOutWithAStereoOrMonoInputOnly)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input, output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::quadraphonic(), false },
+        { Set::discreteChannels (64), Set::discreteChannels (64), false },
+    };
+
+    RVL::PluginProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.input.getDescription() + " to " + c.output.getDescription()).toStdString());
+        EXPECT_EQ (processor.checkBusesLayoutSupported ({ { c.input }, { c.output } }), c.accepted);
+    }
 }
 
 TEST (ProcessorTest, EqualChannelCountsPassAudioUnchanged)

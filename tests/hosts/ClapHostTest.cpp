@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -452,4 +453,68 @@ TEST_F (ClapHostTest, ShutsDownCleanly)
     EXPECT_EQ (host.getNumTimers(), 0u);
     EXPECT_EQ (host.getNumWatchedFds(), 0u);
     EXPECT_EQ (host.getWrongThreadCalls(), 0);
+}
+
+TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // The host creates and destroys plug-ins on its main thread (here, this one) and plays the
+    // audio with the automation on a thread of its own; the plug-in's messages run on the
+    // host's main loop when the host offers one, and on JUCE's own thread otherwise. Dual Mono
+    // makes the plug-in change Attack2 by itself. Every other instance goes at once, with that
+    // change maybe under way; the others first show that it was reported to the host.
+    constexpr int cycles = 40;
+    constexpr clap_id attack = 0, attack2 = 15, dualMono = 22;
+
+    for (const bool offersMainLoop : { true, false })
+    {
+        SCOPED_TRACE (offersMainLoop ? "host main loop" : "JUCE's message thread");
+        ClapTestHost host { ZVX_CLAP_PLUGIN, offersMainLoop };
+
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            SCOPED_TRACE (cycle);
+            ASSERT_TRUE (host.createPlugin());
+            host.clearReceivedEvents();
+            const auto attackValue = 5.0 * (cycle + 1);
+            ASSERT_TRUE (host.activate (48000.0, 128));
+
+            std::thread audio ([&]
+            {
+                std::vector<float> left (128), right (128);
+                float* channels[] { left.data(), right.data() };
+
+                for (int block = 0; block < 8; ++block)
+                {
+                    host.queueParameterValue (attack, attackValue);
+                    host.queueParameterValue (dualMono, block % 2 == 0 ? 1.0 : 0.0);
+                    host.process (channels, channels, 2, 128);
+                }
+
+                host.queueParameterValue (dualMono, 1.0);
+                host.process (channels, channels, 2, 128);
+            });
+
+            audio.join();
+            host.deactivate();
+
+            if (cycle % 2 == 1)
+            {
+                const auto attack2Reported = [&]
+                {
+                    for (const auto& event : host.getReceivedEvents())
+                        if (event.type == CLAP_EVENT_PARAM_VALUE && event.paramId == attack2 && std::abs (event.value - attackValue) < 1.0e-3)
+                            return true;
+
+                    return false;
+                };
+
+                EXPECT_TRUE (host.pumpUntil (attack2Reported, 10s));
+            }
+
+            host.destroyPlugin();
+        }
+
+        EXPECT_EQ (host.getNumTimers(), 0u);
+        EXPECT_EQ (host.getWrongThreadCalls(), 0);
+    }
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -133,6 +134,42 @@ TEST_F (Vst2HostTest, DescribesItselfAsTheRemoteControlEffect)
     ASSERT_EQ (dispatch (effect, vst2::effGetInputProperties, 0, 0, &pin), 1);
     EXPECT_EQ (pin.arrangementType, vst2::kSpeakerArrStereo);
     EXPECT_NE (pin.flags & vst2::kVstPinIsStereo, 0);
+}
+
+TEST_F (Vst2HostTest, AcceptsStereoOutWithAStereoOrMonoInputOnly)
+{
+    // The audio passes through: two channels at most go in and exactly two come out.
+    EXPECT_EQ (effect->numInputs, 2);
+    EXPECT_EQ (effect->numOutputs, 2);
+
+    struct Case
+    {
+        const char* name;
+        vst2::VstInt32 inputType, inputChannels, outputType, outputChannels;
+        vst2::VstIntPtr accepted;
+    };
+
+    constexpr Case cases[] = {
+        { "stereo to stereo", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArrStereo, 2, 1 },
+        { "mono to stereo", vst2::kSpeakerArrMono, 1, vst2::kSpeakerArrStereo, 2, 1 },
+        { "mono to mono", vst2::kSpeakerArrMono, 1, vst2::kSpeakerArrMono, 1, 0 },
+        { "stereo to mono", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArrMono, 1, 0 },
+        { "5.1 to 5.1", vst2::kSpeakerArr51, 6, vst2::kSpeakerArr51, 6, 0 },
+        { "stereo to 5.1", vst2::kSpeakerArrStereo, 2, vst2::kSpeakerArr51, 6, 0 },
+        { "no input to stereo", vst2::kSpeakerArrEmpty, 0, vst2::kSpeakerArrStereo, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vst2::VstSpeakerArrangement input {}, output {};
+        input.type = c.inputType;
+        input.numChannels = c.inputChannels;
+        output.type = c.outputType;
+        output.numChannels = c.outputChannels;
+
+        EXPECT_EQ (dispatch (effect, vst2::effSetSpeakerArrangement, 0, (vst2::VstIntPtr) &input, &output), c.accepted);
+    }
 }
 
 TEST_F (Vst2HostTest, ListsTheTwentyParametersInOrder)
@@ -275,5 +312,68 @@ TEST_F (Vst2HostTest, ShutsDownCleanly)
         auto* extra = create();
         ASSERT_NE (extra, nullptr);
         EXPECT_EQ (text (vst2::effGetEffectName), "Zentravoxv2");
+    }
+}
+
+TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // A Linux host opens and closes plug-ins on its own main thread (here, this one) while
+    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
+    // automation on a third. Dual Mono makes the plug-in change Attack2 (index 9) by itself
+    // on its message thread. Every other instance goes at once, with that change maybe under
+    // way; the others first show that it was reported to the host.
+    constexpr int cycles = 40, blockSize = 256;
+    constexpr int attack = 0, attack2 = 9, dualMono = 17;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        {
+            const std::lock_guard<std::mutex> lock (automationLock);
+            automatedParameters.clear();
+        }
+
+        auto* instance = create();
+        ASSERT_NE (instance, nullptr);
+        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
+
+        dispatch (instance, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch (instance, vst2::effSetBlockSize, 0, blockSize);
+        dispatch (instance, vst2::effMainsChanged, 0, 1);
+
+        std::thread audio ([&]
+        {
+            std::vector<float> left (blockSize), right (blockSize);
+            float* channels[] { left.data(), right.data() };
+
+            for (int block = 0; block < 8; ++block)
+            {
+                instance->setParameter (instance, attack, attackValue);
+                instance->setParameter (instance, dualMono, block % 2 == 0 ? 1.0f : 0.0f);
+                instance->processReplacing (instance, channels, channels, blockSize);
+            }
+
+            instance->setParameter (instance, dualMono, 1.0f);
+            instance->processReplacing (instance, channels, channels, blockSize);
+        });
+
+        audio.join();
+
+        if (cycle % 2 == 1)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+            while (std::abs (instance->getParameter (instance, attack2) - attackValue) > 1.0e-3f
+                   && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+            EXPECT_NEAR (instance->getParameter (instance, attack2), attackValue, 1.0e-3f);
+            const auto reported = getAutomatedParameters();
+            EXPECT_NE (std::find (reported.begin(), reported.end(), attack2), reported.end());
+        }
+
+        dispatch (instance, vst2::effMainsChanged, 0, 0);
+        EXPECT_EQ (dispatch (instance, vst2::effClose), 1);
+        effects.erase (std::find (effects.begin(), effects.end(), instance));
     }
 }

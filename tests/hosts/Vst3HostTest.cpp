@@ -1,6 +1,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -139,4 +144,55 @@ TEST_F (Vst3HostTest, OpensThePanelAtItsDesignSize)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1600);
     EXPECT_EQ (editor->getHeight(), 487);
+}
+
+TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // A Linux host creates and deletes plug-ins on its own main thread (here, this one) while
+    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
+    // automation on a third. Dual Mono makes the plug-in change Attack2 by itself on its
+    // message thread. Every other instance goes at once, with that change maybe under way;
+    // the others first show that it reached the host.
+    constexpr int cycles = 40;
+    constexpr int attack = 0, attack2 = 9, dualMono = 17;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        auto& parameters = instance->getParameters();
+        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
+
+        instance->prepareToPlay (48000.0, 256);
+        std::atomic<bool> played { false };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                parameters[attack]->setValueNotifyingHost (attackValue);
+                parameters[dualMono]->setValueNotifyingHost (block % 2 == 0 ? 1.0f : 0.0f);
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            }
+
+            parameters[dualMono]->setValueNotifyingHost (1.0f);
+            instance->processBlock (buffer, midi);
+            played = true;
+        });
+
+        pumpUntil ([&] { return played.load(); });
+        audio.join();
+
+        if (cycle % 2 == 1)
+            EXPECT_TRUE (pumpUntil ([&] { return std::abs (parameters[attack2]->getValue() - attackValue) < 1.0e-3f; }))
+                << parameters[attack2]->getValue();
+
+        instance->releaseResources();
+        instance.reset();
+    }
 }

@@ -19,8 +19,8 @@ fail() { echo "FAIL: $1"; cat "$home/scan.log"; exit 1; }
 [ "$status" -eq 0 ] || fail "scanner exit status $status"
 [ "$(wc -l <<<"$output")" -eq 2 ] || fail "expected two plug-in lines"
 
-# JUCE's VST2 wrapper announces the most channels the processor's buses accept.
-grep -qxF "VST|Zentravoxv2|64:64|0:0|20:0|GUI,EXT,RT|$vst2|0|0x5a767852" <<<"$output" || fail "VST2 line"
+# JUCE's VST2 wrapper announces the most channels the processor's buses accept: two each.
+grep -qxF "VST|Zentravoxv2|2:2|0:0|20:0|GUI,EXT,RT|$vst2|0|0x5a767852" <<<"$output" || fail "VST2 line"
 # The scanner makes the CLAP line's id up from the plug-in's id string; it is not ours.
 grep -qE "^CLAP\|Zentravoxv2\|2:2\|0:0\|20:0\|GUI,EXT,RT\|$clap\|0\|0x[0-9a-f]+$" <<<"$output" || fail "CLAP line"
 echo "both plug-ins listed"
