@@ -6,21 +6,16 @@
 #include "core/PluginProcessor.h"
 #include "state/StateIdentifiers.h"
 #include "support/MessagePump.h"
-#include "support/VirtualLan.h"
-
-#include "SimulatedUnit.h"
+#include "ReportingUnitLan.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace
 {
 constexpr int runs = 5;
-const juce::String unitAddress { "10.61.1.10" };
-const juce::String unitSerial { "ZX26000001" };
 
 // Milliseconds until CONNECTION is true, or -1 when it did not happen within 30 s.
 double millisToConnection (const std::function<void (RVL::PluginProcessor&)>& prepare)
@@ -44,45 +39,12 @@ void report (const char* name, std::vector<double> millis)
 
 int main()
 {
-    // The device link's log files and settings go to a private folder, not the user's.
-    char homeTemplate[] = "/tmp/zvx-bench-home-XXXXXX";
+    const ReportingUnitLan setting;
 
-    if (mkdtemp (homeTemplate) == nullptr)
-        return 2;
-
-    setenv ("XDG_DATA_HOME", homeTemplate, 1);
-    setenv ("XDG_CONFIG_HOME", homeTemplate, 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    VirtualLan lan;
-    lan.addSubnet ("10.61.1.1/24");
-    const auto host = lan.addHost (0, unitAddress.toStdString() + "/24");
-
-    SimUnit::UnitConfig config;
-    config.bindAddress = unitAddress.toStdString();
-    config.serial = unitSerial.toStdString();
-    config.httpPort = 8080;
-    config.discoveryPort = 4029;
-    config.broadcastAddress = "10.61.1.255";
-    config.reportTarget = "10.61.1.1";
-    config.reportPort = 50505;
-
-    SimUnit::SimulatedUnit unit (config);
-    bool started = false;
-    lan.inside (host, [&] { started = unit.start(); });
-
-    if (! lan.ok() || ! started)
-    {
-        std::printf ("cannot set up the network or the unit: %s %s\n", lan.error().c_str(), unit.getError().c_str());
+    if (! setting.ok())
         return 1;
-    }
 
-    setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
-
-    juce::MemoryBlock project;
-    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<ZENTRA SERIAL=\"" + unitSerial + "\" DEVICE_IP=\"" + unitAddress + "\"/>"), project);
-
+    const auto project = ReportingUnitLan::projectNamingTheUnit();
     std::vector<double> saved, discovered;
 
     for (int run = 0; run < runs; ++run)
@@ -95,7 +57,5 @@ int main()
     std::printf ("From construction to CONNECTION true, %d runs each (the first attempt waits for the 1000 ms timer):\n", runs);
     report ("saved unit (project restore)", saved);
     report ("discovery", discovered);
-
-    juce::File (homeTemplate).deleteRecursively();
     return 0;
 }

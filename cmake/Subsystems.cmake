@@ -24,7 +24,8 @@ target_include_directories(rvl_device_link INTERFACE
 target_link_libraries(rvl_device_link INTERFACE
     zvx_state
     juce::juce_events
-    juce::juce_data_structures)
+    juce::juce_data_structures
+    EXPAT::EXPAT)
 
 # Plug-in core: the processor, the state tree, the knob sender, the report receiver, presets.
 file(GLOB zvx_core_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/core/*.cpp")

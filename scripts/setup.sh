@@ -9,6 +9,8 @@ packages=(
     # JUCE and the system libraries it uses here
     juce-modules-source libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev
+    # the XML parser for project blobs and preset files
+    libexpat1-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins

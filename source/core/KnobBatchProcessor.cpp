@@ -2,53 +2,70 @@
 
 #include "platform/PosixSockets.h"
 
-KnobBatchProcessor::KnobBatchProcessor()
-{
-    startTimer (tickMs);
-}
+KnobBatchProcessor::KnobBatchProcessor() = default;
 
 KnobBatchProcessor::~KnobBatchProcessor()
 {
-    stopTimer();
+    stop();
     requestPool.removeAllJobs (true, 100);
+}
+
+void KnobBatchProcessor::stop()
+{
+    const juce::ScopedLock sl (lock);
+    stopped = true;
+    ticking = false;
+    pendingValues.clear();
+    stopTimer();
 }
 
 void KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
 {
     const juce::ScopedLock sl (lock);
+
+    if (stopped)
+        return;
+
     pendingValues.set (parameterID, juce::String (value));
     targetHost = host;
     targetPort = port;
+
+    // A resting timer starts with a full tick, so that values stored together go together.
+    if (! ticking)
+    {
+        ticking = true;
+        startTimer (tickMs);
+    }
 }
 
 void KnobBatchProcessor::timerCallback()
 {
+    const juce::ScopedLock sl (lock);
+
+    // Nothing waits: the timer rests until the next value is stored.
+    if (stopped || pendingValues.size() == 0)
+    {
+        ticking = false;
+        stopTimer();
+        return;
+    }
+
     if (requestInFlight->load())
         return;
 
-    juce::String host, path;
-    int port = 0;
+    const auto host = targetHost;
+    const auto port = targetPort;
+    juce::String path ("/knob?");
 
+    for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
     {
-        const juce::ScopedLock sl (lock);
+        if (! path.endsWithChar ('?'))
+            path << "/";
 
-        if (pendingValues.size() == 0)
-            return;
-
-        host = targetHost;
-        port = targetPort;
-        path = "/knob?";
-
-        for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
-        {
-            if (! path.endsWithChar ('?'))
-                path << "/";
-
-            path << entry.getKey() << "/" << entry.getValue();
-        }
-
-        pendingValues.clear();
+        path << entry.getKey() << "/" << entry.getValue();
     }
+
+    pendingValues.clear();
 
     if (host.isEmpty())
         return;

@@ -8,7 +8,8 @@
 // Carries knob values to the unit. Values are stored from any thread; every tick the ones
 // stored since the last request become one "/knob?" GET, sent on a thread of its own. Only
 // one request is in flight at a time, and of several values stored for one parameter ID
-// before a request is built only the last one is sent.
+// before a request is built only the last one is sent. The timer ticks only while values
+// wait to be sent.
 class KnobBatchProcessor : private juce::Timer
 {
 public:
@@ -16,6 +17,10 @@ public:
     ~KnobBatchProcessor() override;
 
     void setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port);
+
+    // Any thread, once: values stored or still waiting are dropped from here on. Returns when
+    // no tick is running on another thread; a request already sent runs to its end.
+    void stop();
 
     static constexpr int tickMs = 5;
     static constexpr int connectTimeoutMs = 300;
@@ -31,11 +36,13 @@ private:
     static void sendKnobRequest (const juce::String& host, int port, const juce::String& path,
                                  const std::shared_ptr<std::atomic<bool>>& inFlight);
 
-    juce::CriticalSection lock;
+    juce::CriticalSection lock; // also held for a whole tick
     juce::HashMap<juce::String, juce::String> pendingValues;
     juce::ThreadPool requestPool { 1 };
     juce::String targetHost;
     int targetPort = 80;
+    bool ticking = false; // guarded by lock
+    bool stopped = false; // guarded by lock
     std::shared_ptr<std::atomic<bool>> requestInFlight = std::make_shared<std::atomic<bool>> (false);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobBatchProcessor)

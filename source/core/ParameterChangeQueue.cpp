@@ -26,20 +26,58 @@ uint32_t sequenceOf (uint64_t packed) noexcept
 }
 } // namespace
 
-ParameterChangeQueue::ParameterChangeQueue (Apply applyOnMessageThread) : apply (std::move (applyOnMessageThread))
+ParameterChangeQueue::ParameterChangeQueue (Apply applyOnMessageThread)
+    : apply (std::move (applyOnMessageThread)),
+      wakeSignal ([weakLink = std::weak_ptr<Link> (link)]
+                  {
+                      if (const auto strongLink = weakLink.lock())
+                      {
+                          const juce::ScopedLock sl (strongLink->lock);
+
+                          if (strongLink->queue != nullptr)
+                              strongLink->queue->wakeOnMessageThread();
+                      }
+                  })
 {
-    startTimer (tickMs);
+    link->queue = this;
+
+    // Without a wake-up the queue cannot rest.
+    if (! wakeSignal.isValid())
+    {
+        resting = false;
+        startTimer (tickMs);
+    }
 }
 
 ParameterChangeQueue::~ParameterChangeQueue()
 {
-    stopTimer();
+    stop();
 }
 
-void ParameterChangeQueue::push (int knobIndex, float value) noexcept
+// No lock is held while changes are applied (applying one takes the parameters' own locks),
+// so a drain or a tick on the message thread is waited for by its count.
+void ParameterChangeQueue::stop()
 {
-    if (knobIndex < 0 || knobIndex >= numSlots)
+    {
+        const juce::ScopedLock sl (link->lock);
+        link->queue = nullptr;
+    }
+
+    stopTimer();
+    stopped = true;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        while (drainsRunning.load() > 0)
+            juce::Thread::sleep (1);
+}
+
+void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
+{
+    if (knobIndex < 0 || knobIndex >= numKnobs)
         return;
+
+    if (kind == Kind::setTo)
+        knobIndex += numKnobs;
 
     // Sequence 0 marks a slot that was never written, so the count skips it when it wraps.
     auto sequence = lastSequence.fetch_add (1, std::memory_order_acq_rel) + 1;
@@ -47,12 +85,18 @@ void ParameterChangeQueue::push (int knobIndex, float value) noexcept
     if (sequence == 0)
         sequence = lastSequence.fetch_add (1, std::memory_order_acq_rel) + 1;
 
-    slots[(size_t) knobIndex].store ((uint64_t) sequence << 32 | bitsOf (value), std::memory_order_release);
+    slots[(size_t) knobIndex].store ((uint64_t) sequence << 32 | bitsOf (value));
+
+    if (resting.exchange (false))
+        wakeSignal.raise();
 }
 
 void ParameterChangeQueue::drain()
 {
-    if (draining)
+    ++drainsRunning;
+    const juce::ScopeGuard counted { [this] { --drainsRunning; } };
+
+    if (draining || stopped)
         return;
 
     const juce::ScopedValueSetter<bool> busy (draining, true);
@@ -78,6 +122,18 @@ void ParameterChangeQueue::drain()
         if (sequence == takenSequence[(size_t) index] || (int32_t) (sequence - upTo) > 0)
             continue;
 
+        // A set made on the host thread that the host changed again afterwards is done.
+        if (index >= numKnobs)
+        {
+            const auto laterChange = sequenceOf (slots[(size_t) (index - numKnobs)].load (std::memory_order_acquire));
+
+            if (laterChange != 0 && (int32_t) (laterChange - sequence) > 0)
+            {
+                takenSequence[(size_t) index] = sequence;
+                continue;
+            }
+        }
+
         takenSequence[(size_t) index] = sequence;
         changes[count++] = { sequence, index, valueOf (packed) };
     }
@@ -85,11 +141,44 @@ void ParameterChangeQueue::drain()
     std::sort (changes.begin(), changes.begin() + (std::ptrdiff_t) count,
                [upTo] (const Change& a, const Change& b) { return (int32_t) (a.sequence - upTo) < (int32_t) (b.sequence - upTo); });
 
-    for (size_t i = 0; i < count; ++i)
-        apply (changes[i].knobIndex, changes[i].value);
+    for (size_t i = 0; i < count && ! stopped; ++i)
+    {
+        const auto isSet = changes[i].knobIndex >= numKnobs;
+        apply (changes[i].knobIndex - (isSet ? numKnobs : 0), changes[i].value, isSet ? Kind::setTo : Kind::changed);
+    }
 }
 
+// Ticks every tickMs while changes come; rests once a tick finds nothing left. A push that
+// comes while the tick decides finds the queue either still awake or resting, and then wakes it.
 void ParameterChangeQueue::timerCallback()
 {
+    ++drainsRunning;
+    const juce::ScopeGuard counted { [this] { --drainsRunning; } };
+
     drain();
+
+    if (stopped || hasPending())
+        return;
+
+    resting = true;
+
+    if (hasPending() && resting.exchange (false))
+        return;
+
+    stopTimer();
+}
+
+void ParameterChangeQueue::wakeOnMessageThread()
+{
+    if (! stopped)
+        startTimer (tickMs);
+}
+
+bool ParameterChangeQueue::hasPending() const noexcept
+{
+    for (int index = 0; index < numSlots; ++index)
+        if (sequenceOf (slots[(size_t) index].load()) != takenSequence[(size_t) index])
+            return true;
+
+    return false;
 }

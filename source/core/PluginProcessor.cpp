@@ -5,6 +5,8 @@
 #include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
+#include "platform/BoundedJson.h"
+#include "platform/BoundedXml.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
@@ -20,12 +22,17 @@ namespace
 {
 constexpr int defaultHttpPort = 80;
 
+// Dual Mono copies each channel-1 knob to its channel-2 twin.
+constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
+    { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
+};
+
 // A number from outside (a report, a project) narrowed to float: beyond float's range it
-// saturates, and later snapping clamps it into the parameter's range. Not-a-number gives
-// nothing.
+// saturates, and later snapping clamps it into the parameter's range. Not-a-number and the
+// infinities give nothing, like a missing value.
 std::optional<float> toParameterScale (double value)
 {
-    if (std::isnan (value))
+    if (! std::isfinite (value))
         return std::nullopt;
 
     return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
@@ -92,7 +99,8 @@ PluginProcessor::PluginProcessor()
     state.setProperty (Ids::CONNECTION, false, nullptr);
     state.addListener (this);
 
-    presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox");
+    presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox",
+                                                              [this] (const std::function<void()>& setValues) { restoreValues (setValues, true); });
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
     startTimer (1000);
 }
@@ -107,6 +115,10 @@ PluginProcessor::~PluginProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             apvts.removeParameterListener (withId->paramID, this);
 
+    // Nothing handed over or stored for the unit is applied or sent from here on; both
+    // return only once a callback running on the message thread has finished.
+    hostChanges.stop();
+    knobBatchProcessor.stop();
     stopTimer();
 
     // Every network wait of the jobs ends now, and every later one fails at once, so the
@@ -165,6 +177,11 @@ void PluginProcessor::fillControlTables()
 
 void PluginProcessor::initialiseDeviceState()
 {
+    for (const auto& [channelOneID, channelTwoID] : channelTwoPairs)
+        if (auto* channelOne = apvts.getParameter (channelOneID))
+            if (auto* channelTwo = apvts.getParameter (channelTwoID))
+                channelPairs.emplace_back (channelOne, channelTwo);
+
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             apvts.addParameterListener (withId->paramID, this);
@@ -299,6 +316,29 @@ void PluginProcessor::changeProgramName (int, const juce::String&)
 {
 }
 
+namespace
+{
+// The document of a project blob in JUCE's binary XML form (a four-byte magic number, the
+// text's length, the UTF-8 text), taken apart as juce::AudioProcessor::getXmlFromBinary
+// does, but parsed within bounds: the blob comes from whatever the host hands back.
+std::unique_ptr<juce::XmlElement> xmlFromProjectBlob (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    constexpr int headerBytes = 8;
+
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (textLength <= 0)
+        return {};
+
+    return BoundedXml::parse (juce::addBytesToPointer (data, headerBytes),
+                              (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
+}
+} // namespace
+
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -320,9 +360,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    std::shared_ptr<const juce::XmlElement> xml = getXmlFromBinary (data, sizeInBytes);
+    std::shared_ptr<const juce::XmlElement> xml = xmlFromProjectBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -341,11 +381,6 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 namespace
 {
-// Dual Mono copies each channel-1 knob to its channel-2 twin.
-constexpr std::pair<const char*, const char*> channelTwoPairs[] = {
-    { "0", "15" }, { "1", "16" }, { "2", "17" }, { "3", "18" }, { "8", "19" }, { "11", "20" }, { "12", "21" },
-};
-
 // Asked on every call, because inside a host the message thread can move (JUCE's Linux
 // plug-in wrappers hand it between their own thread and the host's). Reads the thread's ID
 // without the message manager's lock, which a host thread must not wait for.
@@ -364,30 +399,47 @@ constexpr int dualMonoModeOffset = 12;
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    const auto knobIndex = parameterID.getIntValue();
+    auto turnsDualMonoOn = false;
+
+    if (knobIndex == dualMonoIndex)
+    {
+        const auto isOn = newValue >= 0.5f;
+        turnsDualMonoOn = isOn && ! dualMonoAsChanged.exchange (isOn);
+    }
+
     if (! isOnMessageThread())
     {
-        hostChanges.push (parameterID.getIntValue(), newValue);
+        hostChanges.push (knobIndex, newValue);
+
+        if (turnsDualMonoOn)
+            handOverChannelCopy();
+
         return;
     }
 
     // Changes handed over earlier are older than this one and must not overtake it.
     hostChanges.drain();
-    handleParameterChange (parameterID, newValue);
+    handleParameterChange (parameterID, newValue, turnsDualMonoOn);
 }
 
-void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue)
+// Message thread. turnsDualMonoOn: this change turned Dual Mono on and channel 2 is to take
+// channel 1's values (a change handed over from a host thread has had its copy handed over
+// with it).
+void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn)
 {
     const auto knobIndex = parameterID.getIntValue();
 
     if (knobIndex == dualMonoIndex)
     {
-        const auto wasDualMono = dualMono;
         dualMono = newValue >= 0.5f;
         apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
 
+        // The unit switching Dual Mono itself has done its own copy; a restore or a preset
+        // load holds channel 2's own values.
         if (! applyingDeviceData)
         {
-            if (dualMono && ! wasDualMono)
+            if (turnsDualMonoOn && ! restoringValues)
                 copyChannelOneToChannelTwo();
 
             resendModeParameter();
@@ -399,25 +451,63 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
 
     const auto unitValue = toUnitValue (knobIndex, newValue);
 
-    if ((bool) pluginInitValue.getValue())
+    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
         return;
 
     queueForUnit (parameterID, unitValue);
 }
 
+// A change made on a host thread, applied on the message thread with the effects it had when
+// it was made: it is never part of a report being applied, a restore or a load.
+void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind)
+{
+    if (shuttingDown)
+        return;
+
+    const juce::ScopedValueSetter<bool> notFromReport (applyingDeviceData, false);
+    const juce::ScopedValueSetter<bool> notRestoring (restoringValues, false);
+    const juce::ScopedValueSetter<bool> notHeldBack (holdingValuesBack, false);
+
+    if (kind == ParameterChangeQueue::Kind::changed)
+    {
+        handleParameterChange (juce::String (knobIndex), value, false);
+        return;
+    }
+
+    if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        parameter->setValueNotifyingHost (value);
+}
+
+// Host thread, when a host change turned Dual Mono on: channel 2 takes channel 1's values as
+// they are now, set on the message thread unless the host sets channel 2 itself meanwhile.
+// Reads the parameters' atomics only.
+void PluginProcessor::handOverChannelCopy() noexcept
+{
+    for (const auto& [channelOne, channelTwo] : channelPairs)
+    {
+        const auto value = channelOne->getValue();
+
+        if (! juce::approximatelyEqual (value, channelTwo->getValue()))
+            hostChanges.push (channelTwo->paramID.getIntValue(), value, ParameterChangeQueue::Kind::setTo);
+    }
+}
+
 void PluginProcessor::copyChannelOneToChannelTwo()
 {
-    for (const auto& [channelOneID, channelTwoID] : channelTwoPairs)
-    {
-        auto* channelOne = apvts.getParameter (channelOneID);
-        auto* channelTwo = apvts.getParameter (channelTwoID);
-
-        if (channelOne == nullptr || channelTwo == nullptr)
-            continue;
-
+    for (const auto& [channelOne, channelTwo] : channelPairs)
         if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
             channelTwo->setValueNotifyingHost (channelOne->getValue());
-    }
+}
+
+// Sets parameters as a restore or a preset load does. Changes handed over before it keep
+// their own effects.
+void PluginProcessor::restoreValues (const std::function<void()>& setValues, bool sendToUnit)
+{
+    hostChanges.drain();
+
+    const juce::ScopedValueSetter<bool> restoring (restoringValues, true);
+    const juce::ScopedValueSetter<bool> holding (holdingValuesBack, ! sendToUnit);
+    setValues();
 }
 
 void PluginProcessor::resendModeParameter()
@@ -484,6 +574,12 @@ float PluginProcessor::toUnitValue (int knobIndex, float value) const
 
 void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
 {
+    // A value that came from the unit's report is the unit's own: nothing to hold against it.
+    const auto knobIndex = parameterID.getIntValue();
+
+    if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
+        sentValues[(size_t) knobIndex] = { unitValue, juce::Time::getMillisecondCounter(), true };
+
     const auto& state = apvts.state;
     knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
                                      (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
@@ -509,55 +605,27 @@ bool isUnusedKnobIndex (int knobIndex)
     return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
 }
 
-// JUCE's JSON parser descends once per nested array or object, so a datagram of nothing but
-// opening brackets would exhaust the stack. A report nests three deep; anything deeper than
-// this is not parsed at all.
-constexpr int maxReportNesting = 16;
-
-bool nestsWithin (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (auto character : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (character == '\\')
-                escaped = true;
-            else if (character == '"')
-                inString = false;
-        }
-        else if (character == '"')
-        {
-            inString = true;
-        }
-        else if (character == '[' || character == '{')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if (character == ']' || character == '}')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
-
 // A meter member as an int; numbers beyond int's range saturate instead of overflowing.
-int meterValue (const juce::var& member)
+// Not-a-number and the infinities give nothing.
+std::optional<int> meterValue (const juce::var& member)
 {
     if (member.isDouble())
     {
         const auto value = (double) member;
-        return std::isnan (value) ? 0 : (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
+
+        if (! std::isfinite (value))
+            return std::nullopt;
+
+        return (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
     }
 
     return (int) member;
+}
+
+void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property, const juce::var& member)
+{
+    if (const auto value = meterValue (member))
+        state.setProperty (property, *value, nullptr);
 }
 } // namespace
 
@@ -566,12 +634,13 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
     if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
         return;
 
+    // Host changes handed over before the report was handled are older than it: they are
+    // sent first, and so hold against it.
+    hostChanges.drain();
+
     const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
 
-    if (! nestsWithin (reportText, maxReportNesting))
-        return;
-
-    const auto report = juce::JSON::parse (reportText);
+    const auto report = BoundedJson::parse (reportText);
     auto* object = report.getDynamicObject();
 
     if (object == nullptr)
@@ -605,6 +674,10 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
         const auto value = toParameterScale ((double) members->getReference (knobValueMember));
         const auto isOverridden = (bool) members->getReference (overrideFlagMember);
 
+        // The unit's own hand on a knob always counts.
+        if (isOverridden && knobIndex < (int) sentValues.size())
+            sentValues[(size_t) knobIndex].waiting = false;
+
         if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
         {
             const auto mouseDrag = (bool) apvts.state[Ids::MOUSE_DRAG];
@@ -629,12 +702,12 @@ void PluginProcessor::applyMeterReport (const juce::var& meters)
     {
         if (values->size() >= 2)
         {
-            state.setProperty (Ids::COMP, meterValue (values->getReference (1)), nullptr);
-            state.setProperty (compRightId, meterValue (values->getReference (0)), nullptr);
+            setMeterProperty (state, Ids::COMP, values->getReference (1));
+            setMeterProperty (state, compRightId, values->getReference (0));
         }
         else if (values->size() == 1)
         {
-            state.setProperty (Ids::COMP, meterValue (values->getReference (0)), nullptr);
+            setMeterProperty (state, Ids::COMP, values->getReference (0));
         }
     }
     else if (meters.isInt() || meters.isInt64())
@@ -657,7 +730,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
         {
             const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
 
-            if (! juce::approximatelyEqual (parameter->getValue(), target))
+            if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
                 parameter->setValueNotifyingHost (target);
         }
 
@@ -681,8 +754,29 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
     const auto target = legalNormalisedValue (*parameter, value);
 
-    if (! juce::approximatelyEqual (parameter->getValue(), target))
+    if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
         parameter->setValueNotifyingHost (target);
+}
+
+// Whether a reported value is held back because a value was sent to the unit that no report
+// has shown yet. A report showing the sent value, or the end of the hold time, ends the wait.
+bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget)
+{
+    auto& sent = sentValues[(size_t) knobIndex];
+
+    if (! sent.waiting)
+        return false;
+
+    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (reportedTarget));
+    const auto waitedMs = juce::Time::getMillisecondCounter() - sent.sentAt;
+
+    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || waitedMs >= (juce::uint32) sentValueHoldMs)
+    {
+        sent.waiting = false;
+        return false;
+    }
+
+    return true;
 }
 
 void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
@@ -724,7 +818,16 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     else if (property == Ids::UDP_JSON_DATA_COMP)
         handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
     else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+        replayLastKnobReport();
+}
+
+// Starting afresh with the unit: its last reported positions count, whatever was sent before.
+void PluginProcessor::replayLastKnobReport()
+{
+    sentValues.fill ({});
+
+    const auto& state = apvts.state;
+    handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
 }
 
 void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
@@ -983,7 +1086,7 @@ PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
 }
 
 // Listens on the announcement port for a short while; every distinct sender that tells its
-// serial is a candidate, in the order of its first datagram.
+// serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
 PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 {
     juce::StringArray senders;
@@ -1226,26 +1329,35 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
     savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
     savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
 
-    // When the current unit is the one the state names, its last reported knob positions
-    // are applied again (through the PLUGIN_INIT reaction) before the project's values
-    // override them, so that the project's values go to the unit.
-    if (tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+    // A project made for one unit never sends its values to another: the unit connected
+    // now must be the project's, when the project names one.
+    const auto projectSerial = savedSerial.get();
+    const auto isProjectsUnit = projectSerial.isEmpty() || projectSerial == apvts.state[Ids::SERIAL].toString();
+
+    // When the current unit is the project's, its last reported knob positions are applied
+    // again (through the PLUGIN_INIT reaction) before the project's values override them,
+    // so that the project's values go to the unit.
+    if (isProjectsUnit && tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
         pluginInitValue = true;
 
-    for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
-    {
-        const auto id = element->getStringAttribute ("id");
-        auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
+    restoreValues ([this, &xml]
+                   {
+                       for (auto* element : xml.getChildWithTagNameIterator ("PARAM"))
+                       {
+                           const auto id = element->getStringAttribute ("id");
+                           auto* parameter = id.isEmpty() ? nullptr : apvts.getParameter (id);
 
-        if (parameter == nullptr)
-            continue;
+                           if (parameter == nullptr)
+                               continue;
 
-        if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
-            parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
-    }
+                           if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
+                               parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
+                       }
 
-    migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
-    migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+                       migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
+                       migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
+                   },
+                   isProjectsUnit);
 
     if (auto* dualMonoParameter = apvts.getParameter (juce::String (dualMonoIndex)))
     {

@@ -14,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -96,6 +97,14 @@ public:
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
 
+    // A value sent to the unit holds against the unit's reports until a report shows it or
+    // this long has passed. Reports that left the unit before the value arrived there say
+    // nothing about it: the value may wait behind a request in flight (at most 300 ms to
+    // connect and 300 ms for the reply) and the report for one report interval more (50 ms
+    // at 20 reports a second), with room for a busy message thread on either side. After
+    // it, the unit's word counts again, so a value the unit never took is not shown forever.
+    static constexpr int sentValueHoldMs = 1000;
+
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
 
@@ -105,7 +114,10 @@ private:
     void fillControlTables();
     void initialiseDeviceState();
 
-    void handleParameterChange (const juce::String& parameterID, float newValue);
+    void handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn);
+    void applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind);
+    void handOverChannelCopy() noexcept;
+    void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
     void copyChannelOneToChannelTwo();
     void resendModeParameter();
     bool isManuallyOverridden (const juce::String& parameterID) const;
@@ -116,6 +128,7 @@ private:
     void applyMeterReport (const juce::var& meters);
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
+    bool holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
 
     // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
@@ -130,6 +143,7 @@ private:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+    void replayLastKnobReport();
 
     struct Candidate
     {
@@ -158,6 +172,30 @@ private:
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
     bool applyingDeviceData = false;
+
+    // Dual Mono as of the latest change on any thread, in the order the changes were made:
+    // whether a change turns Dual Mono on is decided when it is made, not when it is handled.
+    std::atomic<bool> dualMonoAsChanged { false };
+
+    // Message thread: set while a restore or a preset load sets the parameters. They take
+    // exactly the values they hold (turning Dual Mono on copies nothing), and while the
+    // values are held back they stay in the plug-in.
+    bool restoringValues = false;
+    bool holdingValuesBack = false;
+
+    // Message thread: per knob index, the last value sent to the unit that a report has not
+    // shown yet, in the unit's scale.
+    struct SentValue
+    {
+        float unitValue = 0.0f;
+        juce::uint32 sentAt = 0;
+        bool waiting = false;
+    };
+
+    std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
+
+    // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
+    std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;
     std::unique_ptr<juce::ThreadPool> threadPool = std::make_unique<juce::ThreadPool> (3);
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
@@ -197,7 +235,7 @@ private:
     // job, which may not read the state tree.
     StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
-    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value) { handleParameterChange (juce::String (knobIndex), value); } };
+    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

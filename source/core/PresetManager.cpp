@@ -1,15 +1,19 @@
 #include "core/PresetManager.h"
 
+#include "platform/BoundedXml.h"
 #include "platform/RealPath.h"
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 #include "state/StateIdentifiers.h"
+
+#include <cmath>
 
 namespace Service
 {
 namespace
 {
 // A preset is a few kilobytes; anything far larger is not one of ours and is not parsed.
-constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+constexpr size_t maxPresetFileBytes = 1024 * 1024;
 
 juce::File presetFolderFor (const juce::String& companyFolderName, const juce::String& productFolderName)
 {
@@ -74,6 +78,27 @@ bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTre
     return parameter != nullptr && ! parameter->isAutomatable();
 }
 
+// A value that is no finite number counts as missing: the parameter state then gives the
+// parameter its default, as for a preset without that parameter.
+void removeValuesThatAreNoNumbers (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child["value"]))
+            child.removeProperty ("value", nullptr);
+}
+
+// The preset file's document element, when the file is a regular one within the size limit
+// and holds well-formed XML within the parser's bounds.
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+{
+    const auto bytes = RegularFile::read (file.getFullPathName().toStdString(), maxPresetFileBytes);
+
+    if (! bytes.has_value())
+        return {};
+
+    return BoundedXml::parse (bytes->data(), bytes->size());
+}
+
 void removeExcludedChildren (juce::ValueTree& tree)
 {
     for (auto index = tree.getNumChildren(); --index >= 0;)
@@ -121,9 +146,11 @@ juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& fil
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState,
                               const juce::String& companyFolderName,
-                              const juce::String& productFolderName) :
+                              const juce::String& productFolderName,
+                              ValueLoad valueLoad) :
     presetFolder (presetFolderFor (companyFolderName, productFolderName)),
-    parameters (parameterState)
+    parameters (parameterState),
+    loadValues (std::move (valueLoad))
 {
     if (presetFolder != juce::File())
         presetFolder.createDirectory();
@@ -222,14 +249,9 @@ void PresetManager::loadPreset (const juce::String& name)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto file = getPresetFile (name);
+    const auto xml = readPresetFile (getPresetFile (name));
 
-    if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-        return;
-
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     // The parameter state writes parameter values into its tree on a timer; its copy is
@@ -246,12 +268,13 @@ void PresetManager::loadPreset (const juce::String& name)
             loaded.removeProperty (property, nullptr);
     }
 
+    removeValuesThatAreNoNumbers (loaded);
     removeExcludedChildren (loaded);
     removeManualOverrides (loaded);
     copyUnautomatableParameters (loaded, running, parameters);
     loaded.appendChild (takeFoundUnits(), nullptr);
 
-    parameters.replaceState (loaded);
+    loadValues ([this, &loaded] { parameters.replaceState (loaded); });
     currentPreset = name;
 }
 

@@ -15,9 +15,14 @@ namespace Service
 class PresetManager : public juce::ValueTree::Listener
 {
 public:
+    // Runs the function that sets the loaded values, as the owner of the parameters wants a
+    // load to set them.
+    using ValueLoad = std::function<void (const std::function<void()>& setValues)>;
+
     PresetManager (juce::AudioProcessorValueTreeState& parameterState,
                    const juce::String& companyFolderName,
-                   const juce::String& productFolderName);
+                   const juce::String& productFolderName,
+                   ValueLoad valueLoad);
     ~PresetManager() override;
 
     // Writes the current state as the named preset and makes it the current one. A refused
@@ -25,8 +30,8 @@ public:
     // current preset stays as it was and the result says why, in words for the user.
     juce::Result savePreset (const juce::String& name);
 
-    // Replaces the state by the preset. A refused name, a missing or unreadable file, or a
-    // document of another kind changes nothing.
+    // Replaces the state by the preset. A refused name, a missing or unreadable file, anything
+    // but a regular file, or a document of another kind changes nothing.
     void loadPreset (const juce::String& name);
 
     // The names of all presets below the preset folder, in natural order.
@@ -63,6 +68,7 @@ private:
     juce::String whyNameIsRefused (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& parameters;
+    const ValueLoad loadValues;
     const juce::Identifier presetNameProperty { "presetName" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -7,6 +7,7 @@
 #include "editor/EditorFixture.h"
 
 #include "support/DatagramSender.h"
+#include "support/FixedPageServer.h"
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"
 #include "support/VirtualLan.h"
@@ -15,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -288,6 +293,34 @@ TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
                                 return connectedToTheUnit();
                             },
                             patience));
+}
+
+// A crowd of announcers, here from loopback addresses of the computer itself, costs only a
+// bounded number of serial queries.
+TEST_F (ConnectedRoadTest, AnnouncementsFromACrowdAreAskedForTheirSerialUpToALimit)
+{
+    FixedPageServer pages ("0.0.0.0", httpPort, {});
+    ASSERT_TRUE (pages.ok());
+    std::vector<std::unique_ptr<DatagramSender>> crowd;
+
+    for (int i = 0; i < 3 * RVL::PluginProcessor::maxAnnouncers; ++i)
+        crowd.push_back (std::make_unique<DatagramSender> ("127.0.1." + std::to_string (i + 1)));
+
+    makeProcessor();
+
+    // The crowd announces itself until the queries begin, then falls silent, so that later
+    // attempts hear nobody.
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                for (const auto& sender : crowd)
+                                    sender->sendTo ("127.0.0.1", RVL::PluginProcessor::announcementPort, "hello");
+
+                                return pages.requests() > 0;
+                            },
+                            patience));
+    pumpFor (3000);
+
+    EXPECT_EQ (pages.requests(), RVL::PluginProcessor::maxAnnouncers);
 }
 
 TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
@@ -597,10 +630,17 @@ TEST_F (ConnectedRoadTest, HostileDatagramsFromTheUnitsAddressChangeNothingAndBr
         R"({"knobs":[[1,0,0]]], "comp":[]})",
         std::string ("{\"knobs\":[[1,0\0,0,0,0]], \"comp\":[1,2]}", 34),
         randomBytesWithMarker(),
+        // Nesting behind a quote in single quotes, and numbers too long for 64 bits.
+        R"({"knobs":[[100,0,0,0,0]], "comp":'"',"x":)" + std::string (60000, '['),
+        R"({"knobs":[[18446744073709551717,0,0,0,0]], "comp":[18446744073709551623,18446744073709551623]})",
     };
 
+    // One at a time, so that each reaches the decoder rather than being overtaken by the next.
     for (const auto& payload : hostile)
+    {
         ASSERT_TRUE (fromUnit->sendTo (computerAddress, reportPort, payload)) << payload.size();
+        pumpFor (100);
+    }
 
     pumpFor (1000);
     EXPECT_EQ (valueOf ("0"), 100.0f);
@@ -669,5 +709,107 @@ TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
     EXPECT_FALSE ((bool) state()[Ids::CONNECTION]);
     EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isEmpty());
     EXPECT_TRUE (pumpUntil ([this] { return connectedToTheUnit() && ! (bool) state()[Ids::DEVICE_FINDER_SEARCHING]; }, patience));
+}
+
+// The unit reports 20 times a second; reports that left it before a change arrived there
+// must not undo the change, in the plug-in or on the unit.
+TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f && ! (bool) state()[Ids::PLUGIN_INIT]; }, patience));
+    unit->getState().setOverride (1, false); // every knob in the plug-in's hands
+    pumpFor (200);
+
+    const auto hostSets = [this] (std::vector<std::pair<juce::String, float>> values, int gapMs)
+    {
+        for (const auto& [id, value] : values)
+        {
+            auto* parameter = processor->apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+
+            if (gapMs > 0)
+                juce::Thread::sleep (gapMs);
+        }
+    };
+
+    // The unit's scale of a value of the host's, in Dual Mono.
+    const auto unitValue = [] (const juce::String& id, float value)
+    { return id == "5" ? (int) value * 255 : id == "10" ? (int) value + 12 : (int) value; };
+
+    const auto unitHolds = [&] (const std::vector<std::pair<juce::String, float>>& values)
+    {
+        for (const auto& [id, value] : values)
+            if (unit->getState().getKnob (id.getIntValue()) != unitValue (id, value))
+                return false;
+
+        return true;
+    };
+
+    // All eighteen automatable parameters at once from a host thread, twice: the second time
+    // while the message thread is busy and the reports of the first values pile up.
+    const char* ids[] = { "22", "0", "1", "2", "3", "8", "10", "11", "12", "17", "15", "18", "19", "16", "20", "21", "14", "5" };
+
+    const auto valuesOfRound = [&ids] (int round)
+    {
+        std::vector<std::pair<juce::String, float>> values;
+
+        for (int i = 0; i < (int) std::size (ids); ++i)
+        {
+            const juce::String id (ids[i]);
+            const auto isSwitch = id == "22" || id == "14" || id == "5";
+            values.emplace_back (id, id == "22" ? 1.0f : isSwitch ? (float) (round % 2) : id == "10" ? (float) round : (float) (round * 20 + i));
+        }
+
+        return values;
+    };
+
+    for (int round = 1; round <= 6; round += 2)
+    {
+        SCOPED_TRACE (round);
+        const auto first = valuesOfRound (round), second = valuesOfRound (round + 1);
+
+        std::thread (hostSets, first, 0).join();
+        ASSERT_TRUE (pumpUntil ([&] { return unitHolds (first); }, patience));
+
+        std::thread host (hostSets, second, 0);
+        juce::Thread::sleep (150);
+        host.join();
+
+        ASSERT_TRUE (pumpUntil ([&] { return unitHolds (second); }, patience));
+        pumpFor (300);
+
+        for (const auto& [id, value] : second)
+            EXPECT_EQ (valueOf (id), value) << id;
+
+        EXPECT_TRUE (unitHolds (second));
+    }
+
+    // Two values for one knob 20 to 40 ms apart: the second one stays.
+    for (int trial = 0; trial < 30; ++trial)
+    {
+        SCOPED_TRACE (trial);
+        const std::vector<std::pair<juce::String, float>> values { { "2", (float) (10 + trial) }, { "2", (float) (150 + trial) } };
+        std::atomic<bool> done { false };
+        std::thread host ([&]
+                          {
+                              hostSets ({ values[0] }, 20 + trial % 21);
+                              hostSets ({ values[1] }, 0);
+                              done = true;
+                          });
+
+        const auto arrived = pumpUntil ([&] { return done && unitHolds ({ values[1] }); }, patience);
+        host.join();
+        ASSERT_TRUE (arrived);
+        pumpFor (200);
+        EXPECT_EQ (valueOf ("2"), values[1].second);
+        EXPECT_TRUE (unitHolds ({ values[1] }));
+    }
+
+    // A knob turned on the unit itself still moves the plug-in.
+    pumpFor (RVL::PluginProcessor::sentValueHoldMs);
+    unit->getState().setKnob (3, 44);
+    EXPECT_TRUE (pumpUntil ([this] { return valueOf ("3") == 44.0f; }));
 }
 } // namespace

@@ -18,7 +18,7 @@ struct Applied
 TEST (ParameterChangeQueueTest, TakesTheLatestValuePerKnobInTheOrderOfChange)
 {
     std::vector<Applied> applied;
-    ParameterChangeQueue queue ([&] (int knobIndex, float value) { applied.push_back ({ knobIndex, value }); });
+    ParameterChangeQueue queue ([&] (int knobIndex, float value, ParameterChangeQueue::Kind) { applied.push_back ({ knobIndex, value }); });
 
     std::thread host ([&]
                       {
@@ -41,5 +41,38 @@ TEST (ParameterChangeQueueTest, TakesTheLatestValuePerKnobInTheOrderOfChange)
     queue.push (0, 5.0f);
     queue.drain();
     EXPECT_EQ (applied, (std::vector<Applied> { { 0, 5.0f } }));
+}
+
+TEST (ParameterChangeQueueTest, ASetIsPassedOverWhenTheKnobChangedAfterIt)
+{
+    using Kind = ParameterChangeQueue::Kind;
+    std::vector<std::pair<Applied, Kind>> applied;
+    ParameterChangeQueue queue ([&] (int knobIndex, float value, Kind kind) { applied.push_back ({ { knobIndex, value }, kind }); });
+
+    std::thread host ([&]
+                      {
+                          queue.push (15, 0.1f);
+                          queue.push (15, 0.5f, Kind::setTo); // after the change: applied after it
+                          queue.push (16, 0.5f, Kind::setTo);
+                          queue.push (16, 30.0f);             // the host set it again: the set is done
+                      });
+    host.join();
+    queue.drain();
+
+    const std::vector<std::pair<Applied, Kind>> expected { { { 15, 0.1f }, Kind::changed },
+                                                           { { 15, 0.5f }, Kind::setTo },
+                                                           { { 16, 30.0f }, Kind::changed } };
+    EXPECT_EQ (applied, expected);
+}
+
+TEST (ParameterChangeQueueTest, NothingIsAppliedOnceStopped)
+{
+    int applied = 0;
+    ParameterChangeQueue queue ([&] (int, float, ParameterChangeQueue::Kind) { ++applied; });
+
+    queue.push (0, 1.0f);
+    queue.stop();
+    queue.drain();
+    EXPECT_EQ (applied, 0);
 }
 } // namespace

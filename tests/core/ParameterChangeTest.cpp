@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -260,5 +261,161 @@ TEST_F (ParameterChangeTest, HostAutomationReachesTheUnitInOrderAndTouchesTheTre
     EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
     // Attack2 took Attack's value when the message thread applied the Dual Mono switch
     EXPECT_GE (parameterValue ("15"), (float) steps / 2);
+}
+
+// A host thread changes parameters the way a host does: through the parameter, on its own thread.
+struct Step
+{
+    const char* id;   // a parameter, or "report" for a knob report the unit sends at that moment
+    float value;
+    bool onHostThread; // in the host-thread run
+};
+
+struct Outcome
+{
+    std::vector<KnobRequests::Pair> sent; // every pair the unit received, sorted
+    std::map<juce::String, float> parameters;
+};
+
+// Runs the steps on a fresh processor and unit. Consecutive marked steps run together on one
+// host thread when hostThreads is true; everything else runs on the message thread.
+Outcome runSteps (const std::vector<Step>& steps, bool hostThreads)
+{
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    EXPECT_TRUE (unit.start()) << unit.getError();
+    RVL::PluginProcessor processor;
+    auto& state = processor.apvts.state;
+    state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+    state.setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
+    state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+    const auto set = [&processor] (const Step& step)
+    {
+        auto* parameter = processor.apvts.getParameter (step.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
+    };
+
+    // The same start for every run: channel 1 and channel 2 differ, and the unit has it all.
+    for (const auto* id : { "0", "3", "15", "18" })
+        set ({ id, juce::String (id).getIntValue() < 15 ? 100.0f : 20.0f, false });
+
+    EXPECT_TRUE (pumpUntil ([&] { return unit.getState().getKnob (18) == 20 && unit.getState().getKnob (0) == 100; }));
+    unit.getRequests().clear();
+
+    for (size_t i = 0; i < steps.size();)
+    {
+        if (hostThreads && steps[i].onHostThread)
+        {
+            auto end = i;
+
+            while (end < steps.size() && steps[end].onHostThread)
+                ++end;
+
+            std::thread host ([&, i, end]
+                              {
+                                  for (auto j = i; j < end; ++j)
+                                      set (steps[j]);
+                              });
+            host.join();
+            i = end;
+            continue;
+        }
+
+        if (juce::String (steps[i].id) == "report")
+            processor.handleDeviceJson (R"({"knobs":[[100,0,0,0,0],[)" + juce::String (steps[i].value) + R"(,0,0,0,0]]})", "127.0.0.1");
+        else
+            set (steps[i]);
+
+        ++i;
+    }
+
+    pumpFor (300);
+    Outcome outcome;
+    outcome.sent = KnobRequests::allPairs (unit.getRequests());
+    std::sort (outcome.sent.begin(), outcome.sent.end());
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            outcome.parameters[withId->paramID] = withId->convertFrom0to1 (withId->getValue());
+
+    return outcome;
+}
+
+TEST (HostThreadChangeTest, HostThreadChangesHaveTheEffectsOfTheSameChangesOnTheMessageThread)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+
+    const Case cases[] = {
+        { "Dual Mono on, then channel 2 set", { { "22", 1, true }, { "15", 30, true } } },
+        { "Dual Mono on and off again at once", { { "22", 1, true }, { "22", 0, true } } },
+        { "Dual Mono on while a report is applied", { { "22", 1, true }, { "report", 77, false } } },
+        { "Dual Mono off while a report is applied", { { "22", 1, false }, { "10", 5, false }, { "22", 0, true }, { "report", 66, false } } },
+        { "Mode after Dual Mono on", { { "22", 1, true }, { "10", 5, true } } },
+        { "channel 1 after Dual Mono on", { { "22", 1, true }, { "3", 40, true } } },
+        { "on, off, on with channel 2 between", { { "22", 1, true }, { "22", 0, true }, { "18", 90, true }, { "22", 1, true } } },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        const auto onMessageThread = runSteps (testCase.steps, false);
+        const auto fromHostThreads = runSteps (testCase.steps, true);
+
+        EXPECT_FALSE (onMessageThread.sent.empty());
+        EXPECT_EQ (fromHostThreads.sent, onMessageThread.sent);
+        EXPECT_EQ (fromHostThreads.parameters, onMessageThread.parameters);
+    }
+}
+
+// A host automates from its own thread and deletes the processor there, as JUCE's Linux
+// wrappers let hosts do, while the message thread runs the hand-over and the batcher. Once
+// the deletion has begun nothing handed over or stored is applied or sent; the
+// ThreadSanitizer run of this test checks that no callback still runs alongside it.
+TEST (HostThreadChangeTest, AProcessorAutomatedAndDeletedOnAHostThreadSendsNothingAfterwards)
+{
+    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto processor = std::make_unique<RVL::PluginProcessor>();
+        auto& state = processor->apvts.state;
+        state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+        state.setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
+        state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
+
+        std::atomic<bool> deleted { false };
+        std::atomic<size_t> requestsWhenDeleted { 0 };
+        std::thread host ([&]
+                          {
+                              for (int step = 0; step < 300; ++step)
+                              {
+                                  for (const auto* id : { "0", "15", "22" })
+                                  {
+                                      auto* parameter = processor->apvts.getParameter (id);
+                                      parameter->setValueNotifyingHost ((float) ((step + cycle) % 7) / 6.0f);
+                                  }
+
+                                  if (step % 50 == 0)
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                              }
+
+                              processor.reset();
+                              requestsWhenDeleted = unit.getRequests().count();
+                              deleted = true;
+                          });
+
+        ASSERT_TRUE (pumpUntil ([&] { return deleted.load(); }));
+        host.join();
+
+        // A request already on its way may still arrive; nothing after it.
+        pumpFor (100);
+        EXPECT_LE (unit.getRequests().count(), requestsWhenDeleted + 1);
+    }
 }
 } // namespace

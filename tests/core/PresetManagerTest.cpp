@@ -272,6 +272,30 @@ TEST_F (PresetManagerTest, SavedPresetLoadsBackTheKnobs)
     EXPECT_FLOAT_EQ (parameter ("14"), 1.0f);
 }
 
+TEST_F (PresetManagerTest, ADualMonoPresetLoadsItsOwnChannelTwoValues)
+{
+    const std::pair<const char*, float> preset[] = { { "0", 100.0f }, { "3", 110.0f }, { "8", 120.0f }, { "22", 1.0f },
+                                                     { "15", 11.0f }, { "18", 12.0f }, { "19", 13.0f } };
+
+    for (const auto& [id, value] : preset)
+        setParameter (id, value);
+
+    presets().savePreset ("Dual");
+
+    // A stereo state with other values.
+    setParameter ("22", 0.0f);
+
+    for (const auto* id : { "0", "3", "8", "15", "18", "19" })
+        setParameter (id, 50.0f);
+
+    presets().loadPreset ("Dual");
+
+    for (const auto& [id, value] : preset)
+        EXPECT_FLOAT_EQ (parameter (id), value) << id;
+
+    EXPECT_EQ (state()[Ids::DUAL_MONO], juce::var (true));
+}
+
 TEST_F (PresetManagerTest, LoadKeepsTheRunningUnitConnection)
 {
     state().setProperty (Ids::DEVICE_IP, "10.0.0.7", nullptr);
@@ -429,6 +453,18 @@ TEST_F (PresetManagerTest, LoadsOfWhatIsNoPresetChangeNothing)
                 file.replaceWithText ("<ZENTRA padding=\"" + juce::String::repeatedString ("x", 2 * 1024 * 1024)
                     + "\"><PARAM id=\"0\" value=\"42\"/></ZENTRA>");
             } },
+        { "Deeply nested",
+            [] (const juce::File& file)
+            {
+                file.replaceWithText ("<ZENTRA><PARAM id=\"0\" value=\"42\"/>" + juce::String::repeatedString ("<a>", 50000)
+                    + juce::String::repeatedString ("</a>", 50000) + "</ZENTRA>");
+            } },
+        { "Lower-case root",
+            [] (const juce::File& file) { file.replaceWithText ("<zentra><PARAM id=\"0\" value=\"42\"/></zentra>"); } },
+        { "Named pipe",
+            [] (const juce::File& file) { mkfifo (file.getFullPathName().toRawUTF8(), 0600); } },
+        { "Endless device",
+            [] (const juce::File& file) { file.getParentDirectory().createDirectory(); juce::File ("/dev/zero").createSymbolicLink (file, true); } },
     };
 
     setParameter ("0", 10.0f);
@@ -619,6 +655,62 @@ TEST_F (PresetManagerTest, LoadingSendsTheChangedParametersToTheUnit)
         EXPECT_EQ (sent, testCase.sentByTheLoad);
         EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
     }
+}
+
+TEST_F (PresetManagerTest, OnlyRegularFilesAreListed)
+{
+    presets().savePreset ("Real");
+    mkfifo (folder().getChildFile ("Pipe.fxb").getFullPathName().toRawUTF8(), 0600);
+    juce::File ("/dev/zero").createSymbolicLink (folder().getChildFile ("Zero.fxb"), true);
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray { "Real" });
+}
+
+// Well-formed, if odd: a processing instruction followed by text inside the root.
+TEST_F (PresetManagerTest, AnInstructionFollowedByTextLoads)
+{
+    ASSERT_TRUE (folder().getChildFile ("Odd.fxb").replaceWithText (
+        "<ZENTRA><?x?>a<PARAM id=\"0\" value=\"42\"/><?y?> b</ZENTRA>"));
+
+    presets().loadPreset ("Odd");
+
+    EXPECT_EQ (presetName(), "Odd");
+    EXPECT_EQ (parameter ("0"), 42.0f);
+}
+
+// A hand-edited file may hold 8-bit text (here a Latin-1 "e acute" and a y diaeresis); it is
+// read as 8-bit text, one character per byte.
+TEST_F (PresetManagerTest, EightBitTextLoadsAsEightBitText)
+{
+    const char text[] = "<ZENTRA presetName=\"Caf\xe9\"><PARAM id=\"0\" value=\"7\xff\"/><PARAM id=\"8\" value=\"12\"/></ZENTRA>";
+    ASSERT_TRUE (folder().getChildFile ("Hand made.fxb").replaceWithData (text, sizeof (text) - 1));
+
+    presets().loadPreset ("Hand made");
+
+    EXPECT_EQ (presetName(), "Hand made");
+    EXPECT_EQ (parameter ("0"), 7.0f);
+    EXPECT_EQ (parameter ("8"), 12.0f);
+}
+
+// A value that is no finite number counts as missing, which gives the parameter its default.
+TEST_F (PresetManagerTest, ValuesThatAreNoFiniteNumbersGiveTheDefault)
+{
+    setParameter ("0", 10.0f);
+    setParameter ("1", 20.0f);
+    setParameter ("7", 3.0f);
+    ASSERT_TRUE (folder().getChildFile ("Odd.fxb").replaceWithText (
+        R"(<ZENTRA><PARAM id="0" value="nan"/><PARAM id="1" value="1e999"/><PARAM id="8" value="12"/></ZENTRA>)"));
+
+    presets().loadPreset ("Odd");
+
+    for (const auto* id : { "0", "1" })
+    {
+        auto* rangedParameter = processor->apvts.getParameter (id);
+        EXPECT_EQ (parameter (id), rangedParameter->convertFrom0to1 (rangedParameter->getDefaultValue())) << id;
+    }
+
+    EXPECT_EQ (parameter ("8"), 12.0f);
+    EXPECT_EQ (parameter ("7"), 3.0f);
 }
 
 // A folder inside the preset folder that is a link to elsewhere, and a preset file that is

@@ -73,6 +73,31 @@ juce::MemoryBlock truncatedBlob()
     return blob;
 }
 
+// JUCE's binary XML form written by hand: magic number, length, the text and its zero byte,
+// for texts that must not go through a parser to be made.
+juce::MemoryBlock rawBlob (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string deeplyNested (int levels)
+{
+    std::string text = "<ZENTRA><PARAM id=\"0\" value=\"100\"/>";
+
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+
+    return text + "</ZENTRA>";
+}
+
 TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
 {
     const BlobCase cases[] = {
@@ -81,8 +106,15 @@ TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
         { "truncated", truncatedBlob(), {} },
         { "plain XML text", juce::MemoryBlock ("<ZENTRA/>", 9), {} },
         { "another root element", blobOf (R"(<OTHER SERIAL="X"><PARAM id="0" value="100"/></OTHER>)"), {} },
-        { "huge values", blobOf (R"(<ZENTRA><PARAM id="0" value="1e999"/><PARAM id="1" value="-1e999"/><PARAM id="7" value="99999999999999999999"/></ZENTRA>)"),
-          { { "0", 255.0f }, { "1", 0.0f }, { "7", 15.0f } } },
+        { "huge and infinite values", blobOf (R"(<ZENTRA><PARAM id="0" value="1e999"/><PARAM id="1" value="-1e999"/><PARAM id="7" value="99999999999999999999"/><PARAM id="10" value="1e300"/></ZENTRA>)"),
+          { { "7", 15.0f }, { "10", 10.0f } } },
+        { "30000 nested elements", rawBlob (deeplyNested (30000)), {} },
+        { "a processing instruction followed by text", rawBlob ("<ZENTRA><?x?>a<PARAM id=\"0\" value=\"100\"/></ZENTRA>"), { { "0", 100.0f } } },
+        { "invalid UTF-8 at the end", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"100\"/>\xff"), {} },
+        { "invalid UTF-8 read as 8-bit text", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"7\"/><PARAM id=\"1\" value=\"\xff\"/><PARAM id=\"10\" value=\"9\"/></ZENTRA>"),
+          { { "0", 7.0f }, { "1", 0.0f }, { "10", 9.0f } } },
+        { "a root element named in other letter case", blobOf (R"(<zentra><PARAM id="0" value="100"/></zentra>)"), {} },
+        { "a document type", rawBlob ("<!DOCTYPE ZENTRA [<!ENTITY v \"100\">]><ZENTRA><PARAM id=\"0\" value=\"&v;\"/></ZENTRA>"), {} },
         { "missing or unknown ids", blobOf (R"(<ZENTRA><PARAM value="100"/><PARAM id="" value="100"/><PARAM id="4" value="100"/><PARAM id="x" value="1"/></ZENTRA>)"), {} },
         { "missing and odd values", blobOf (R"(<ZENTRA><PARAM id="7"/><PARAM id="0" value="nan"/><PARAM id="1" value="abc"/><PARAM id="10" value="7.5"/></ZENTRA>)"),
           { { "7", 0.0f }, { "0", 33.0f }, { "1", 0.0f }, { "10", 7.5f } } },
@@ -370,5 +402,80 @@ TEST_F (RestoreWithUnitTest, RestoredWhileAnotherUnitIsConnectedNothingIsSent)
     pumpFor (300);
 
     EXPECT_TRUE (idsSent().empty());
+}
+
+TEST_F (RestoreWithUnitTest, AProjectOfAnotherUnitNeverSendsItsValuesToTheUnitConnected)
+{
+    // The unit connected is the simulated one, whose reports have been applied (after the
+    // reconnect that its address started has settled).
+    pumpFor (1500);
+    auto& state = processor->apvts.state;
+    state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+    state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
+    state.setProperty (Ids::CONNECTION, true, nullptr);
+    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, R"({"knobs":[[100,0,0,0,0],[50,0,0,0,0]]})", nullptr);
+    pumpFor (100);
+    ASSERT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
+    unit.getRequests().clear();
+
+    restore (*processor, blobOf (R"(<ZENTRA SERIAL="ZX26000099" DEVICE_IP="127.0.0.1"><PARAM id="0" value="20"/><PARAM id="5" value="1"/></ZENTRA>)"));
+    pumpFor (300);
+
+    EXPECT_TRUE (idsSent().empty());
+    EXPECT_EQ (valueOf (*processor, "0"), 20.0f);
+}
+
+// A Dual Mono project whose channel-2 values differ from channel 1's.
+const std::pair<const char*, float> dualMonoProject[] = {
+    { "0", 100.0f }, { "1", 101.0f }, { "2", 102.0f }, { "3", 103.0f }, { "8", 104.0f }, { "11", 105.0f }, { "12", 106.0f },
+    { "22", 1.0f },  { "15", 11.0f }, { "16", 12.0f }, { "17", 13.0f }, { "18", 14.0f }, { "19", 15.0f }, { "20", 16.0f },
+    { "21", 17.0f }, { "10", 3.0f },
+};
+
+TEST_F (RestoreWithUnitTest, ADualMonoProjectComesBackWithItsOwnChannelTwoValues)
+{
+    juce::MemoryBlock saved;
+    {
+        RVL::PluginProcessor source;
+
+        for (const auto& [id, value] : dualMonoProject)
+            setValue (source, id, value);
+
+        source.apvts.state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+        saved = save (source);
+    }
+
+    for (const auto withUnit : { false, true })
+    {
+        SCOPED_TRACE (withUnit ? "with its unit" : "without a unit");
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (unit.getHttpPort()).toRawUTF8(), 1);
+        processor = std::make_unique<RVL::PluginProcessor>();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        unit.getRequests().clear();
+
+        if (withUnit)
+        {
+            auto& state = processor->apvts.state;
+            state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+            state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+            state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
+            state.setProperty (Ids::CONNECTION, true, nullptr);
+        }
+
+        restore (*processor, saved);
+
+        for (const auto& [id, value] : dualMonoProject)
+            EXPECT_EQ (valueOf (*processor, id), value) << id;
+
+        if (! withUnit)
+            continue;
+
+        // The unit ends with exactly the project's values (Mode with its Dual Mono offset).
+        ASSERT_TRUE (pumpUntil ([&] { return idsSent().size() == 20; }));
+        pumpFor (200);
+
+        for (const auto& [id, value] : dualMonoProject)
+            EXPECT_EQ (unit.getState().getKnob (juce::String (id).getIntValue()), (int) value + (juce::String (id) == "10" ? 12 : 0)) << id;
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -76,8 +77,13 @@ const std::vector<ReportCase> reportCases {
       { { "6", 0.0f } }, {}, false, {}, {} },
     { "Autogain reported as 255 is simply on", noSetUp,
       R"({"knobs":[[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0],[0,0,0,0,0],[255,0,0,0,0]]})", { { "5", 1.0f } }, {}, false, {}, {} },
-    { "numbers beyond any range are clamped", noSetUp, R"({"knobs":[[1e999,0,0,0,0],[-1e999,0,0,0,0],[-5,0,0,0,0]]})",
-      { { "0", 255.0f }, { "1", 0.0f }, { "2", 0.0f } }, {}, false, {}, {} },
+    { "infinite numbers are not applied, others beyond the range are clamped",
+      [] (RVL::PluginProcessor& p) { setValue (p, "0", 50.0f); setValue (p, "1", 50.0f); setValue (p, "2", 50.0f); },
+      R"({"knobs":[[1e999,0,0,0,0],[-1e999,0,0,0,1],[-5,0,0,0,0],[1e300,0,0,0,0]]})",
+      { { "0", 50.0f }, { "1", 50.0f }, { "2", 0.0f }, { "3", 255.0f } }, { { "1", true } }, false, {}, {} },
+    { "strings in single quotes, brackets inside them", noSetUp, R"({"knobs":[[7,'[[x',"]]",'\'',1]],"comp":'[['})",
+      { { "0", 7.0f } }, { { "0", true } }, false, {}, {} },
+    { "an infinite meter value is not applied", noSetUp, R"({"comp":[1e999,5]})", {}, {}, true, 5, {} },
     { "values that are no numbers",
       [] (RVL::PluginProcessor& p) { setValue (p, "0", 50.0f); setValue (p, "1", 50.0f); setValue (p, "2", 50.0f); },
       // An object as the flag reads as true, as juce::var has it.
@@ -119,6 +125,34 @@ TEST (ReportDecodingTest, AppliesEachReportShapeAsFarAsItCanBeTrusted)
         EXPECT_EQ ((bool) state[Ids::PLUGIN_INIT], report.pluginInitAfter);
         EXPECT_EQ (state[Ids::COMP], report.comp);
         EXPECT_EQ (state[compRight], report.compR);
+    }
+}
+
+// Reports built to break the parser: each is refused whole, and nothing of it is applied.
+TEST (ReportDecodingTest, ReportsBeyondTheParsersBoundsApplyNothing)
+{
+    const std::pair<const char*, std::string> reports[] = {
+        { "nesting hidden behind a single-quoted quote",
+          R"({"knobs":[[1,0,0,0,0]], "comp":'"',"x":)" + std::string (60000, '[') },
+        { "nesting hidden behind an escaped quote",
+          R"({"knobs":[[1,0,0,0,0]], "comp":"\"","x":)" + std::string (60000, '[') },
+        { "an integer too long for 64 bits", R"({"knobs":[[18446744073709551717,0,0,0,0]],"comp":3})" },
+        { "an exponent too long for 32 bits", R"({"knobs":[[1e4294967297,0,0,0,0]],"comp":3})" },
+        { "an escape that is no character", R"({"knobs":[[1,0,0,0,0]],"comp":3,"x":"\ud800"})" },
+        { "no end", R"({"knobs":[[1,0,0,0,0]],"comp":3)" },
+    };
+
+    for (const auto& [name, report] : reports)
+    {
+        SCOPED_TRACE (name);
+        RVL::PluginProcessor processor;
+
+        processor.handleDeviceJson (report, processor.apvts.state[Ids::DEVICE_IP].toString());
+
+        EXPECT_EQ (valueOf (processor, "0"), 0.0f);
+        EXPECT_EQ (overrideFlagOf (processor, "0"), std::nullopt);
+        EXPECT_TRUE ((bool) processor.apvts.state[Ids::PLUGIN_INIT]);
+        EXPECT_FALSE (processor.apvts.state.hasProperty (Ids::COMP));
     }
 }
 

@@ -1,10 +1,14 @@
 #include "ClapTestHost.h"
+#include "HostileInputs.h"
+#include "UnitOnALan.h"
 #include "X11ParentWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -292,6 +296,74 @@ TEST_F (ClapHostTest, BrokenStateStreamsAreRefused)
     EXPECT_FALSE (state->load (host.getPlugin(), &failingStream));
 
     EXPECT_NEAR (valueOf (0), 10.0, precision);
+}
+
+TEST_F (ClapHostTest, HostileStatesAreReadSafely)
+{
+    const auto* state = host.getExtension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    host.queueParameterValue (0, 10.0);
+    host.flushParameters();
+
+    for (const auto& hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        ByteReader reader { hostile.blob };
+        const auto input = reader.stream();
+        state->load (host.getPlugin(), &input);
+        EXPECT_NEAR (valueOf (0), hostile.taken ? 100.0 : 10.0, precision);
+    }
+}
+
+namespace
+{
+// The plug-in on a private network with a simulated unit, made before the host loads it.
+class ClapHostOnALanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
+        host = std::make_unique<ClapTestHost> (ZVX_CLAP_PLUGIN, true);
+        ASSERT_TRUE (host->createPlugin());
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        params = host->getExtension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+        ASSERT_NE (params, nullptr);
+    }
+
+    double attack() const
+    {
+        double value = -1.0;
+        params->get_value (host->getPlugin(), 0, &value);
+        return value;
+    }
+
+    bool attackBecomes (double value, std::chrono::milliseconds limit)
+    {
+        return host->pumpUntil ([this, value] { return std::abs (attack() - value) < 1.0e-3; }, limit);
+    }
+
+    UnitOnALan lan;
+    std::unique_ptr<ClapTestHost> host;
+    const clap_plugin_params_t* params = nullptr;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (ClapHostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (attackBecomes (100.0, 30s)) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        host->pumpUntil ([] { return false; }, 300ms);
+        EXPECT_NEAR (attack(), 100.0, 1.0e-3);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (attackBecomes (55.0, 30s)) << attack();
 }
 
 TEST_F (ClapHostTest, AudioPassesThroughUnchanged)

@@ -1,4 +1,7 @@
+#include "HostileInputs.h"
 #include "X11ParentWindow.h"
+
+#include "UnitOnALan.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -64,6 +69,9 @@ protected:
         ASSERT_NE (pluginMain, nullptr);
         effect = create();
         ASSERT_NE (effect, nullptr);
+
+        // The plug-in may already be reporting changes from its own thread.
+        const std::lock_guard<std::mutex> lock (automationLock);
         automatedParameters.clear();
     }
 
@@ -225,6 +233,70 @@ TEST_F (Vst2HostTest, StateSavedByTheHostIsRestored)
     EXPECT_EQ (other->getParameter (other, 15), 1.0f);
     EXPECT_EQ (other->getParameter (other, 19), 1.0f);
     EXPECT_EQ (other->getParameter (other, 1), 0.0f);
+}
+
+TEST_F (Vst2HostTest, HostileStatesAreReadSafely)
+{
+    effect->setParameter (effect, 0, 0.25f); // Attack
+
+    for (auto hostile : hostileStates())
+    {
+        SCOPED_TRACE (hostile.name);
+        dispatch (effect, vst2::effSetChunk, 0, (vst2::VstIntPtr) hostile.blob.size(), hostile.blob.data());
+        EXPECT_NEAR (effect->getParameter (effect, 0), hostile.taken ? 100.0f / 255.0f : 0.25f, 1.0e-4f);
+    }
+}
+
+namespace
+{
+bool waitFor (const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds (30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    return true;
+}
+
+// The plug-in on a private network with a simulated unit, made first.
+class Vst2HostOnALanTest : public Vst2HostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
+        Vst2HostTest::SetUp();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+    }
+
+    float attack() const { return effect->getParameter (effect, 0) * 255.0f; }
+
+    UnitOnALan lan;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (Vst2HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (waitFor ([this] { return std::abs (attack() - 100.0f) < 0.01f; })) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        EXPECT_NEAR (attack(), 100.0f, 0.01f);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (waitFor ([this] { return std::abs (attack() - 55.0f) < 0.01f; })) << attack();
 }
 
 TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)

@@ -1,0 +1,44 @@
+#include "ReportingUnitLan.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+ReportingUnitLan::ReportingUnitLan()
+{
+    lan.addSubnet ("10.61.1.1/24");
+    const auto host = lan.addHost (0, std::string (unitAddress) + "/24");
+
+    SimUnit::UnitConfig config;
+    config.bindAddress = unitAddress;
+    config.serial = unitSerial;
+    config.httpPort = 8080;
+    config.discoveryPort = 4029;
+    config.broadcastAddress = "10.61.1.255";
+    config.reportTarget = "10.61.1.1";
+    config.reportPort = 50505;
+
+    unit = std::make_unique<SimUnit::SimulatedUnit> (config);
+    lan.inside (host, [this] { started = unit->start(); });
+    setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
+}
+
+ReportingUnitLan::~ReportingUnitLan() = default;
+
+bool ReportingUnitLan::ok() const
+{
+    if (home.isReady() && lan.ok() && started)
+        return true;
+
+    std::printf ("cannot set up the home folder, the network or the unit: %s %s\n", lan.error().c_str(), unit->getError().c_str());
+    return false;
+}
+
+juce::MemoryBlock ReportingUnitLan::projectNamingTheUnit()
+{
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (
+        *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (unitSerial) + "\" DEVICE_IP=\"" + juce::String (unitAddress) + "\"/>"), project);
+    return project;
+}

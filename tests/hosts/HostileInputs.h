@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Project states that hosts may hand back and that have brought parsers down. Each is JUCE's
+// binary XML form (magic number, length, text, zero byte) and names Attack (parameter "0")
+// as 100; only a well-formed document with the right root is taken, otherwise Attack keeps
+// its value.
+struct HostileState
+{
+    std::string name;
+    std::vector<char> blob;
+    bool taken;
+};
+
+std::vector<HostileState> hostileStates();
+
+// Report datagrams built to break the report parser; each also names Attack as 100 or
+// nothing at all.
+std::vector<std::string> hostileReports();
