@@ -13,6 +13,8 @@ packages=(
     libexpat1-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
+    # the fuzz targets: clang and its libFuzzer
+    clang libclang-rt-14-dev
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins
     qtractor
     # the art generator (tools/art) and the fonts it draws with and ships

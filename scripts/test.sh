@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite inside a private network namespace, on a
 # virtual X display; then builds the system's code and its own tests once more with
-# ThreadSanitizer and runs them again, where any report fails the run.
+# ThreadSanitizer, and once more with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs them again, where any report fails the run. Last, the fuzz targets (clang, libFuzzer)
+# run for a bounded time each and over every input that ever crashed them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 tsan_build="${TSAN_BUILD_DIR:-$root/build-tsan}"
+asan_build="${ASAN_BUILD_DIR:-$root/build-asan}"
+fuzz_build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+
+# Configures a build folder whose code is compiled with the given flags and linked with the
+# given link flags; further arguments go to cmake.
+configure_instrumented() {
+    local folder="$1" flags="$2" link_flags="$3"
+    shift 3
+    cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
+        -DCMAKE_MODULE_LINKER_FLAGS="$link_flags" "$@" >/dev/null
+}
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
@@ -14,12 +29,29 @@ tsan_build="${TSAN_BUILD_DIR:-$root/build-tsan}"
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
 
 tsan_flags="-fsanitize=thread"
-cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$tsan_flags" -DCMAKE_SHARED_LINKER_FLAGS="$tsan_flags" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$tsan_flags" >/dev/null
+configure_instrumented "$tsan_build" "$tsan_flags" "$tsan_flags"
 cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/scripts/netns-run" \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
+
+# An UndefinedBehaviorSanitizer report ends the process, as an AddressSanitizer report does.
+asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+configure_instrumented "$asan_build" "$asan_flags" "$asan_flags"
+cmake --build "$asan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
+
+ASAN_OPTIONS="halt_on_error=1 detect_stack_use_after_return=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+    "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
+
+# The fuzz targets need the shared code compiled for libFuzzer, with clang, in a build of
+# their own; libFuzzer's own main comes in only where the targets are linked.
+configure_instrumented "$fuzz_build" \
+    "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    "-fsanitize=address,undefined" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZVX_FUZZING=ON
+cmake --build "$fuzz_build" --parallel "$(nproc)" --target zvx_fuzzers
+
+"$root/scripts/netns-run" \
+    ctest --test-dir "$fuzz_build" --output-on-failure --parallel "$(nproc)" --label-regex fuzz "$@"

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <new>
 
 namespace
 {
@@ -238,6 +242,39 @@ TEST (ProcessorTest, RealtimeProbeSeesAllocationsAndLocks)
 
     EXPECT_GE (allocations, 1u);
     EXPECT_EQ (locks, 1u);
+}
+
+TEST (ProcessorTest, RealtimeProbeSeesEveryFormOfNew)
+{
+    // Each form allocates and frees one block through the matching global operators, which
+    // the probe replaces as a set.
+    constexpr std::align_val_t wide { 64 };
+    const std::function<void()> forms[] = {
+        [] { ::operator delete (::operator new (24)); },
+        [] { ::operator delete[] (::operator new[] (24)); },
+        [] { ::operator delete (::operator new (24, std::nothrow), std::nothrow); },
+        [] { ::operator delete[] (::operator new[] (24, std::nothrow), std::nothrow); },
+        [=] { ::operator delete (::operator new (24, wide), 24, wide); },
+        [=] { ::operator delete[] (::operator new[] (24, wide), wide); },
+        [=] { ::operator delete (::operator new (24, wide, std::nothrow), wide, std::nothrow); },
+        [=] { ::operator delete[] (::operator new[] (24, wide, std::nothrow), wide, std::nothrow); },
+    };
+
+    for (std::size_t form = 0; form < std::size (forms); ++form)
+    {
+        std::size_t allocations = 0;
+        {
+            RealtimeProbe probe;
+            forms[form]();
+            allocations = probe.allocations();
+        }
+
+        EXPECT_EQ (allocations, 1u) << "form " << form;
+    }
+
+    void* block = ::operator new (24, wide);
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (block) % 64, 0u);
+    ::operator delete (block, wide);
 }
 
 TEST (ProcessorTest, HttpPortComesFromTheEnvironment)

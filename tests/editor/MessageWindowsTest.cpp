@@ -157,7 +157,9 @@ TEST_F (MessageWindowsTest, TheAboutWindowShowsVersionSerialAndTheWebsite)
 
     auto* link = childButton<juce::HyperlinkButton> (*content, AboutUsContent::websiteHost);
     ASSERT_NE (link, nullptr);
-    EXPECT_EQ (link->getURL(), AboutUsContent::website);
+    // Compared as text: juce::URL's own comparison passes a null pointer to memcmp when
+    // neither URL carries post data.
+    EXPECT_EQ (link->getURL().toString (true), AboutUsContent::website.toString (true));
     EXPECT_EQ (link->getButtonText(), AboutUsContent::websiteHost);
     EXPECT_EQ (link->getTooltip(), AboutUsContent::websiteHost);
     EXPECT_EQ (link->getBounds().getCentre(), juce::Point<int> (150, 147));

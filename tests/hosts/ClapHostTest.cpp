@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,7 @@ struct ByteReader
                          return -1;
 
                      const auto count = std::min<uint64_t> ({ size, 7, self.bytes.size() - self.position });
-                     std::memcpy (buffer, self.bytes.data() + self.position, count);
+                     std::copy_n (self.bytes.data() + self.position, count, static_cast<char*> (buffer));
                      self.position += count;
                      return (int64_t) count;
                  } };
