@@ -6,6 +6,7 @@
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
 #include "platform/BoundedJson.h"
+#include "platform/BoundedNumber.h"
 #include "platform/BoundedXml.h"
 #include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
@@ -36,6 +37,13 @@ std::optional<float> toParameterScale (double value)
         return std::nullopt;
 
     return (float) juce::jlimit<double> (-FLT_MAX, FLT_MAX, value);
+}
+
+// The same for a number written as text in a project or a preset.
+std::optional<float> toParameterScale (const juce::String& text)
+{
+    const auto value = BoundedNumber::read (text);
+    return value.has_value() ? toParameterScale (*value) : std::nullopt;
 }
 
 float legalNormalisedValue (const juce::RangedAudioParameter& parameter, float value)
@@ -1350,7 +1358,7 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
                            if (parameter == nullptr)
                                continue;
 
-                           if (const auto value = toParameterScale (element->getDoubleAttribute ("value")))
+                           if (const auto value = toParameterScale (element->getStringAttribute ("value")))
                                parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
                        }
 
@@ -1390,7 +1398,7 @@ void PluginProcessor::migrateLegacyProperty (const juce::Identifier& property, c
         return;
 
     if (auto* parameter = apvts.getParameter (parameterID))
-        if (const auto value = toParameterScale ((double) state[property]))
+        if (const auto value = toParameterScale (state[property].toString()))
             parameter->setValueNotifyingHost (legalNormalisedValue (*parameter, *value));
 
     state.removeProperty (property, nullptr);

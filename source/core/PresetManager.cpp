@@ -1,5 +1,6 @@
 #include "core/PresetManager.h"
 
+#include "platform/BoundedNumber.h"
 #include "platform/BoundedXml.h"
 #include "platform/RealPath.h"
 #include "platform/RegularFile.h"
@@ -83,7 +84,7 @@ bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTre
 void removeValuesThatAreNoNumbers (juce::ValueTree& tree)
 {
     for (auto child : tree)
-        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child["value"]))
+        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! BoundedNumber::read (child["value"].toString()).has_value())
             child.removeProperty ("value", nullptr);
 }
 

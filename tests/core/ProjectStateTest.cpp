@@ -108,6 +108,8 @@ TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
         { "another root element", blobOf (R"(<OTHER SERIAL="X"><PARAM id="0" value="100"/></OTHER>)"), {} },
         { "huge and infinite values", blobOf (R"(<ZENTRA><PARAM id="0" value="1e999"/><PARAM id="1" value="-1e999"/><PARAM id="7" value="99999999999999999999"/><PARAM id="10" value="1e300"/></ZENTRA>)"),
           { { "7", 15.0f }, { "10", 10.0f } } },
+        { "a long exponent, a leading plus sign and an endless number", blobOf (R"(<ZENTRA><PARAM id="0" value="1E9999999999"/><PARAM id="10" value="+9"/><PARAM id="7" value=")" + juce::String::repeatedString ("1", 100) + R"("/></ZENTRA>)"),
+          { { "10", 9.0f } } },
         { "30000 nested elements", rawBlob (deeplyNested (30000)), {} },
         { "a processing instruction followed by text", rawBlob ("<ZENTRA><?x?>a<PARAM id=\"0\" value=\"100\"/></ZENTRA>"), { { "0", 100.0f } } },
         { "invalid UTF-8 at the end", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"100\"/>\xff"), {} },

@@ -318,7 +318,8 @@ TEST_F (BroadcastTest, ASecondSweepOverwritesFromTheStartAndUnitCountBoundsTheRe
     EXPECT_EQ (broadcast->unitCount, 1);
     EXPECT_EQ (broadcast->unitIps[0], survivor);
     EXPECT_EQ (broadcast->unitIps.size(), 3) << "entries beyond unitCount are left from the first sweep";
-    EXPECT_EQ (listedUnits().size(), 1);
+    // The list is rebuilt by a posted write, which may still be queued when the sweep returns.
+    EXPECT_TRUE (pumpUntil ([this] { return listedUnits().size() == 1; })) << listedUnits().joinIntoString (", ");
 }
 
 TEST_F (BroadcastTest, AListRebuildPostedBeforeDestructionChangesNothing)
