@@ -219,7 +219,8 @@ void PluginProcessor::timerCallback()
     if (shuttingDown)
         return;
 
-    const auto connected = (bool) apvts.state[Ids::CONNECTION];
+    // Connected means that a unit is the current one; without one the search goes on.
+    const auto connected = (bool) apvts.state[Ids::CONNECTION] && apvts.state[Ids::DEVICE_IP].toString().isNotEmpty();
     const auto now = juce::Time::currentTimeMillis();
 
     if (reconnectInFlight || sweepInFlight)
@@ -986,10 +987,10 @@ void PluginProcessor::kickReconnect()
     if (shuttingDown || reconnectInFlight.exchange (true))
         return;
 
-    threadPool->addJob ([this] { attemptReconnect(); });
+    threadPool->addJob ([this, choice = unitChoices.load()] { attemptReconnect (choice); });
 }
 
-// Queues an attempt even while one runs; only rescanDevices does this.
+// Queues an attempt even while one runs: for a rescan and for a unit chosen in the menu.
 void PluginProcessor::queueReconnect()
 {
     reconnectInFlight = false;
@@ -1012,7 +1013,7 @@ void PluginProcessor::runDiscoverySweep()
 
 // Runs on a pool thread: the saved unit, then the device link's search, then the units'
 // announcements. The state tree is written only when the result is applied.
-void PluginProcessor::attemptReconnect()
+void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
 {
     if (shuttingDown)
     {
@@ -1027,11 +1028,13 @@ void PluginProcessor::attemptReconnect()
 
     Candidate chosen;
 
-    if (targetIp.isNotEmpty() && targetSerial.isNotEmpty())
+    // A unit chosen by its address alone (typed in the menu) is taken with whatever serial
+    // it tells; otherwise the serial must be the saved one.
+    if (targetIp.isNotEmpty())
     {
         const auto serial = deviceFinder->GetSerialFromDevice (targetIp);
 
-        if (serial != "Error" && serial == targetSerial)
+        if (serial != "Error" && serial.isNotEmpty() && (targetSerial.isEmpty() || serial == targetSerial))
             chosen = { targetIp, serial };
     }
 
@@ -1069,15 +1072,16 @@ void PluginProcessor::attemptReconnect()
     // The probe that makes the unit the current one is made here, off the message thread.
     const auto answered = tcpIp->checkConnectionTo (chosen.address);
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port, answered]
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port, answered, choiceAtKick]
                                      {
-                                         // After the answers of the checks asked for before it.
+                                         // After the answers of the checks asked for before it, so
+                                         // that a unit chosen in the menu before is counted.
                                          if (weakThis != nullptr)
                                              weakThis->queueNetworkCheck (nullptr,
-                                                                          [weakThis, chosen, port, answered] (int)
+                                                                          [weakThis, chosen, port, answered, choiceAtKick] (int)
                                                                           {
                                                                               weakThis->applyReconnectResult (chosen.address, chosen.serial,
-                                                                                                              port, answered);
+                                                                                                              port, answered, choiceAtKick);
                                                                           });
                                      });
 }
@@ -1176,8 +1180,18 @@ PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& can
     return candidates.front();
 }
 
-void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer)
+void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
+                                            juce::uint32 choiceAtKick)
 {
+    // A unit was chosen in the menu since this attempt was kicked: the attempt looked for
+    // the unit before it. The choice queued an attempt of its own.
+    if (choiceAtKick != unitChoices)
+        return;
+
+    // A unit chosen by its address alone is known by its serial from now on.
+    if (savedSerial.get().isEmpty() && ip == savedIp.get())
+        savedSerial.set (serial);
+
     applyingReconnect = true;
 
     auto& state = apvts.state;
@@ -1247,15 +1261,32 @@ void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
 
     const auto knownUnit = state.getChildWithName (Ids::DEVICE_IP_LIST).getChildWithProperty (Ids::DEVICE_IP, ip);
     const auto knownSerial = knownUnit[Ids::SERIAL].toString();
+    const auto chosenInMenu = ! applyingReconnect;
 
     if (knownSerial.isNotEmpty())
     {
         state.setProperty (Ids::SERIAL, knownSerial, nullptr);
         savedSerial.set (knownSerial);
     }
+    else if (chosenInMenu && ip != savedIp.get())
+    {
+        // A unit that no sweep has found: its serial is learnt by the next attempt, which
+        // takes the unit at this address. Until then no other unit's serial stands for it.
+        state.setProperty (Ids::SERIAL, juce::String(), nullptr);
+        savedSerial.set ({});
+    }
 
     currentDeviceIp = ip;
     savedIp.set (ip);
+
+    // Counted once the chosen unit is saved, so that an attempt that sees the new count
+    // also sees the new unit. That attempt confirms the unit and learns its report port.
+    if (chosenInMenu)
+    {
+        ++unitChoices;
+        queueReconnect();
+    }
+
     state.setProperty (Ids::UDP_JSON_DATA_KNOBS, juce::String(), nullptr);
     state.setProperty (Ids::UDP_JSON_DATA_COMP, juce::String(), nullptr);
     pluginInitValue = true;

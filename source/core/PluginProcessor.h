@@ -70,7 +70,8 @@ public:
     // time (message thread). The probe runs on the pool; its answer is applied on the message
     // thread, and whenAnswered is called after it, never once teardown has begun. An empty ip
     // forgets the unit at once. currentDeviceIp then tells the caller the outcome: empty when
-    // the unit did not answer.
+    // the unit did not answer. A unit that answered stays the current one: the results of
+    // reconnect attempts kicked before are dropped, and a fresh attempt confirms the unit.
     void connectToDevice (const juce::String& ip, std::function<void()> whenAnswered = nullptr);
 
     // Forgets the current unit and starts looking for one at once.
@@ -156,11 +157,12 @@ private:
     void kickReconnect();
     void queueReconnect();
     void runDiscoverySweep();
-    void attemptReconnect();
+    void attemptReconnect (juce::uint32 choiceAtKick);
     CandidateList candidatesFromLastSweep();
     CandidateList listenForDeviceAnnouncements();
     Candidate chooseUnit (const CandidateList& candidates) const;
-    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer);
+    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
+                               juce::uint32 choiceAtKick);
     void applyConnection (const juce::String& ip, int probeAnswer);
     void queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply);
     void startNextNetworkCheck();
@@ -211,6 +213,11 @@ private:
     bool keepSessionValues = false;
     std::atomic<bool> reconnectInFlight { false };
     std::atomic<bool> applyingReconnect { false };
+
+    // Counts the units chosen in the menu (connectToDevice outside a reconnect result), once
+    // the chosen unit has answered its probe. An attempt kicked before the latest choice
+    // looked for the unit chosen before it; its result is dropped.
+    std::atomic<juce::uint32> unitChoices { 0 };
     juce::int64 lastReconnectKick = 0;
     std::atomic<bool> sweepInFlight { false };
     juce::int64 lastSweep = 0;

@@ -1,7 +1,6 @@
 #include "core/UDPReceiver.h"
 
 #include "state/StateIdentifiers.h"
-#include "platform/DatagramIo.h"
 #include "platform/TextFromBytes.h"
 
 
@@ -34,6 +33,11 @@ UDPReceiver::~UDPReceiver()
 {
     apvts.state.removeListener (this);
     stopReceiving (destructionTimeoutMs);
+
+    // Left here too in case the thread overran its limit and was ended from outside.
+    if (reportPort != nullptr)
+        reportPort->leave (inbox);
+
     masterReference.clear();
 }
 
@@ -107,39 +111,17 @@ void UDPReceiver::valueTreeRedirected (juce::ValueTree&)
 void UDPReceiver::stopReceiving (int timeoutMs)
 {
     signalThreadShouldExit();
-
-    {
-        const juce::ScopedLock lock (socketLock);
-
-        if (socket != nullptr)
-            DatagramIo::wakeWaiters (socket->getRawSocketHandle());
-    }
-
+    inbox.wake();
     stopThread (timeoutMs);
-}
-
-void UDPReceiver::replaceSocket (std::unique_ptr<juce::DatagramSocket> newSocket)
-{
-    std::unique_ptr<juce::DatagramSocket> oldSocket;
-
-    {
-        const juce::ScopedLock lock (socketLock);
-        oldSocket = std::exchange (socket, std::move (newSocket));
-    }
-
-    // Closed outside the lock: the message thread only ever touches the installed socket.
-    oldSocket.reset();
 }
 
 void UDPReceiver::run()
 {
-    receiveBuffer.calloc (bufferSize);
     wait (10);
 
     if (! bindSocket())
     {
         setConnectionStatus (false, bindFailedReason);
-        replaceSocket (nullptr);
         return;
     }
 
@@ -147,29 +129,15 @@ void UDPReceiver::run()
 
     while (! threadShouldExit())
     {
-        const auto readiness = (socket != nullptr && socket->getRawSocketHandle() >= 0)
-                                   ? socket->waitUntilReady (true, readinessWaitMs)
-                                   : -1;
+        inbox.waitForDatagrams (readinessWaitMs);
 
-        if (readiness < 0)
+        for (const auto& datagram : inbox.takeAll())
         {
-            if (! rebindSocket())
-                break;
+            senderAddress = datagram.sender;
 
-            lastDataTime = juce::Time::getMillisecondCounter();
-            continue;
-        }
-
-        if (readiness > 0)
-        {
-            std::string sender;
-            const auto bytesRead = DatagramIo::receiveOne (socket->getRawSocketHandle(), receiveBuffer.get(),
-                                                           (size_t) maxDatagramBytes, sender);
-            senderAddress = juce::String (sender);
-
-            if (bytesRead > 0 && senderAddress == getTargetAddress() && ! threadShouldExit())
+            if (senderAddress == getTargetAddress() && ! threadShouldExit())
             {
-                processIncomingData (TextFromBytes::decode (receiveBuffer.get(), (size_t) bytesRead), senderAddress);
+                processIncomingData (TextFromBytes::decode (datagram.bytes.data(), datagram.bytes.size()), senderAddress);
                 lastDataTime = juce::Time::getMillisecondCounter();
                 setConnectionStatus (true, receivingReason);
             }
@@ -180,50 +148,26 @@ void UDPReceiver::run()
             setConnectionStatus (false, heartbeatReason);
     }
 
-    replaceSocket (nullptr);
+    reportPort->leave (inbox);
+    reportPort.reset();
 }
 
+// Joins the report port's shared receiver; the datagrams that were waiting for an earlier
+// port are of no use any more.
 bool UDPReceiver::bindSocket()
 {
-    replaceSocket (std::make_unique<juce::DatagramSocket> (false));
+    if (reportPort != nullptr)
+        reportPort->leave (inbox);
+
+    inbox.takeAll();
 
     const auto port = targetPort.load();
+    reportPort = ReportPort::join (port, inbox);
 
-    if (port < 1)
-        return false;
-
-    if (! socket->bindToPort (port))
+    if (reportPort == nullptr)
         return false;
 
     boundPort = port;
-    return true;
-}
-
-// After a socket error: a fresh socket on the current report port, with pauses so that a
-// persistent failure does not spin. Returns false when the thread is asked to exit.
-bool UDPReceiver::rebindSocket()
-{
-    if (threadShouldExit())
-        return false;
-
-    replaceSocket (nullptr);
-    wait (200);
-
-    if (threadShouldExit())
-        return false;
-
-    auto freshSocket = std::make_unique<juce::DatagramSocket> (false);
-    const auto port = targetPort.load();
-    const auto bound = port > 0 && freshSocket->bindToPort (port);
-
-    if (bound)
-        boundPort = port;
-
-    replaceSocket (std::move (freshSocket));
-
-    if (! bound)
-        wait (500);
-
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ReportPort.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -7,8 +9,9 @@
 
 namespace RVL
 {
-// Receives the unit's report datagrams on the report port, on a thread of its own. Only
-// datagrams from the current unit count; each is split into its knobs part and its meter
+// Receives the unit's report datagrams on the report port, on a thread of its own. The port
+// itself is shared with every other instance in the process (ReportPort); only datagrams
+// from this instance's current unit count; each is split into its knobs part and its meter
 // part, which land in the state tree on the message thread. It also watches the flow of
 // reports and publishes whether they are arriving. The thread follows DEVICE_IP and
 // DEVICE_PORT by itself.
@@ -24,8 +27,6 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
-    static constexpr int bufferSize = 65536;
-    static constexpr int maxDatagramBytes = 65535;
     static constexpr int readinessWaitMs = 100;
     static constexpr juce::uint32 heartbeatTimeoutMs = 3000;
     static constexpr int restartTimeoutMs = 1000;
@@ -37,7 +38,6 @@ public:
 
 private:
     bool bindSocket();
-    bool rebindSocket();
     void setConnectionStatus (bool isConnected, const juce::String& reason);
     void postConnectionStatus (bool isConnected, const juce::String& reason);
     void processIncomingData (const juce::String& text, const juce::String& sender);
@@ -45,24 +45,21 @@ private:
     void bindValues();
     void takeTargetFromState();
     juce::String getTargetAddress() const;
-    void replaceSocket (std::unique_ptr<juce::DatagramSocket> newSocket);
     void stopReceiving (int timeoutMs);
 
-    juce::HeapBlock<char> receiveBuffer;
     juce::AudioProcessorValueTreeState& apvts;
     juce::Value devicePortValue;
-    std::unique_ptr<juce::DatagramSocket> socket;
+
+    // Only the receiver thread joins and leaves the port; the message thread only wakes the
+    // thread through the inbox.
+    ReportPort::Inbox inbox;
+    std::shared_ptr<ReportPort> reportPort;
     juce::Value deviceIpValue;
     juce::String senderAddress;
     std::atomic<bool> connected { false };
     std::atomic<int> boundPort { 0 };
     juce::Value knobsJsonValue;
     juce::Value compJsonValue;
-
-    // The message thread wakes the receiver thread out of its socket wait while that thread
-    // may be replacing the socket; this lock keeps the two apart. Only the receiver thread
-    // replaces or closes the socket, and only the message thread wakes it.
-    juce::CriticalSection socketLock;
 
     // The thread never reads the state tree: the message thread copies the unit's address
     // and report port here whenever they change.

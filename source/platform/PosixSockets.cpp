@@ -46,54 +46,101 @@ bool connectionCompleted (int handle)
     socklen_t length = sizeof (error);
     return getsockopt (handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
-} // namespace
 
-int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
+
+// The connect that probeConnect and connectTo share. On success the connected socket is
+// left open in handle (blocking again); otherwise it has been closed.
+int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets, int& handle)
 {
-    const int handle = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    handle = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
 
     if (handle < 0)
-        return probeNoSocket;
+        return PosixSockets::probeNoSocket;
+
+    const auto fail = [&handle] (int result)
+    {
+        close (handle);
+        handle = -1;
+        return result;
+    };
 
     sockaddr_in target {};
     target.sin_family = AF_INET;
     target.sin_port = htons ((uint16_t) port);
 
     if (inet_pton (AF_INET, ipv4Address.c_str(), &target.sin_addr) != 1)
-    {
-        close (handle);
-        return probeNotConnected;
-    }
+        return fail (PosixSockets::probeNotConnected);
 
     if (! setNonBlocking (handle, true))
-    {
-        close (handle);
-        return probeNoSocket;
-    }
+        return fail (PosixSockets::probeNoSocket);
 
-    connect (handle, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
+    // A connect that fails at once (no route, a broadcast or multicast address) leaves the
+    // socket writable without a pending error, so its own result must be looked at.
+    const int started = connect (handle, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
+    const bool inProgress = started != 0 && errno == EINPROGRESS;
 
     if (! setNonBlocking (handle, false))
-    {
-        close (handle);
-        return probeBlockingFailed;
-    }
+        return fail (PosixSockets::probeBlockingFailed);
 
     bool connected = false;
 
     {
         const OpenSockets::Scope scope (openSockets, handle);
 
-        // A failed connect also makes the socket writable here, so its error decides.
-        connected = scope.isOpen() && waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle);
+        // A connect in progress that fails also makes the socket writable, so its error decides.
+        connected = scope.isOpen()
+                    && (started == 0 || (inProgress && waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle)));
     }
 
-    close (handle);
-    return connected ? probeConnected : probeNotConnected;
+    return connected ? PosixSockets::probeConnected : fail (PosixSockets::probeNotConnected);
+}
+} // namespace
+
+int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
+{
+    int handle = -1;
+    const auto result = connectWithin (ipv4Address, port, timeoutMs, openSockets, handle);
+
+    if (handle >= 0)
+        close (handle);
+
+    return result;
+}
+
+int PosixSockets::connectTo (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
+{
+    int handle = -1;
+    connectWithin (ipv4Address, port, timeoutMs, openSockets, handle);
+    return handle;
+}
+
+void PosixSockets::closeSocket (int socketHandle)
+{
+    close (socketHandle);
 }
 
 int PosixSockets::sendOnce (int socketHandle, const void* data, std::size_t size)
 {
     const auto sent = send (socketHandle, data, size, MSG_NOSIGNAL);
     return sent < 0 ? -1 : (int) sent;
+}
+
+bool PosixSockets::waitUntilReadable (int socketHandle, int timeoutMs)
+{
+    for (;;)
+    {
+        pollfd entry { socketHandle, POLLIN, 0 };
+        const int count = poll (&entry, 1, timeoutMs);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        return count > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+int PosixSockets::receiveQueued (int socketHandle, void* buffer, std::size_t size)
+{
+    const auto received = recv (socketHandle, buffer, size, MSG_DONTWAIT);
+    return received < 0 ? -1 : (int) received;
 }

@@ -4,6 +4,8 @@
 #include "core/PluginProcessor.h"
 #include "state/StateIdentifiers.h"
 
+#include "editor/EditorFixture.h"
+
 #include "support/DatagramSender.h"
 #include "support/FixedPageServer.h"
 #include "support/KnobRequests.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -136,6 +139,18 @@ protected:
         return ended;
     }
 
+    // What the probe's answer made of an address chosen by connectToDevice, seen when the
+    // answer has been applied: the current address, DEVICE_IP and CONNECTION.
+    std::optional<std::tuple<juce::String, juce::String, bool>> outcomeOfConnecting (const juce::String& address)
+    {
+        std::optional<std::tuple<juce::String, juce::String, bool>> answer;
+        processor->connectToDevice (address,
+                                    [&] { answer = std::make_tuple (processor->currentDeviceIp, state()[Ids::DEVICE_IP].toString(),
+                                                                    (bool) state()[Ids::CONNECTION]); });
+        pumpUntil ([&] { return answer.has_value(); }, patience);
+        return answer;
+    }
+
     juce::MemoryBlock projectNamingTheUnit()
     {
         juce::MemoryBlock blob;
@@ -144,6 +159,13 @@ protected:
                              + "\"><PARAM id=\"0\" value=\"20\"/><PARAM id=\"2\" value=\"30\"/><PARAM id=\"5\" value=\"1\"/></ZENTRA>"),
             blob);
         return blob;
+    }
+
+    // Requests for the unit's report port.
+    int portQueriesReceived()
+    {
+        const auto requests = unit->getRequests().all();
+        return (int) std::count_if (requests.begin(), requests.end(), [] (const auto& request) { return request.path == "/info"; });
     }
 
     // Requests that carried the whole parameter set.
@@ -315,15 +337,19 @@ TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
 
-    // A sweep that ends while the unit refuses connections invalidates the report port,
-    // which ends the link with another reason before the silence is noticed; let the first
-    // sweep of the connection pass before the unit falls silent.
+    // A sweep that ends asks the unit for its report port again; refused, that query
+    // invalidates the port, which ends the link with another reason before the silence is
+    // noticed. The query runs on the pool, after the sweep's end has been seen here, so the
+    // unit falls silent only once it has taken the query of the connection's first sweep.
+    const auto portQueriesBefore = portQueriesReceived();
     ASSERT_TRUE (waitForSweepEnd());
+    ASSERT_TRUE (pumpUntil ([&] { return portQueriesReceived() > portQueriesBefore; }, patience));
     unit->setFault (SimUnit::Fault::refuse, true);
     unit->setFault (SimUnit::Fault::reportsStopped, true);
     const auto stopped = juce::Time::getMillisecondCounter();
 
-    ASSERT_TRUE (pumpUntil ([this] { return state()[Ids::UDP_CONNECTION_REASON].toString() == "Heartbeat timeout"; }, patience));
+    ASSERT_TRUE (pumpUntil ([this] { return state()[Ids::UDP_CONNECTION_REASON].toString() == "Heartbeat timeout"; }, patience))
+        << state()[Ids::UDP_CONNECTION_REASON].toString();
     const auto silence = juce::Time::getMillisecondCounter() - stopped;
     EXPECT_GE (silence, 2900u);
     EXPECT_LT (silence, 4500u);
@@ -374,6 +400,189 @@ TEST_F (ConnectedRoadTest, WhileAVanishedUnitIsProbedTheMessageThreadRunsOn)
     EXPECT_GT (watch.ticksWhileProbing, 10);
     EXPECT_TRUE ((bool) state()[Ids::DEVICE_FINDER_SEARCHING]);
     EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
+}
+
+TEST_F (ConnectedRoadTest, TwoInstancesInOneProcessBothFollowTheirUnit)
+{
+    startUnit();
+    makeProcessor();
+    auto first = std::move (processor);
+    makeProcessor();
+    auto& second = processor;
+
+    const auto follows = [] (RVL::PluginProcessor& instance, int meter)
+    {
+        const auto& tree = instance.apvts.state;
+        return tree[Ids::DEVICE_IP].toString() == juce::String (unitAddress) && (bool) tree[Ids::UDP_CONNECTED]
+               && (int) tree[Ids::COMP] == meter;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return follows (*first, 34) && follows (*second, 34); }, patience));
+
+    // Both keep following the unit for longer than the heartbeat limit.
+    for (const auto meter : { 6, 7, 8 })
+    {
+        unit->getState().setMeters (5, meter);
+        EXPECT_TRUE (pumpUntil ([&] { return follows (*first, meter) && follows (*second, meter); })) << meter;
+        pumpFor (1500);
+    }
+
+    for (auto* instance : { first.get(), second.get() })
+        EXPECT_EQ (instance->apvts.state[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
+
+    // One instance leaving does not take the reports from the other.
+    first.reset();
+    unit->getState().setMeters (5, 9);
+    EXPECT_TRUE (pumpUntil ([&] { return follows (*second, 9); }));
+    pumpFor (3500);
+    EXPECT_EQ (second->apvts.state[Ids::UDP_CONNECTION_REASON].toString(), "Receiving data");
+}
+
+// The two ways the menu makes another unit the current one: typing its address (the unit
+// need not be among the units found) and choosing it from the units found.
+enum class Choice
+{
+    typed,
+    fromTheList
+};
+
+class UnitChoiceRoadTest : public ConnectedRoadTest,
+                           public ::testing::WithParamInterface<Choice>
+{
+};
+
+TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProject)
+{
+    const auto choice = GetParam();
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial,
+                           choice == Choice::typed ? Visibility::announcements : Visibility::discovery);
+    makeProcessor();
+    const auto project = projectNamingTheUnit();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (waitForConnection());
+
+    const auto foundUnits = [this] { return state().getChildWithName (Ids::DEVICE_IP_LIST); };
+    const auto listIndexOfSecondUnit = [&] { return foundUnits().indexOf (foundUnits().getChildWithProperty (Ids::DEVICE_IP, juce::String (secondUnitAddress))); };
+
+    if (choice == Choice::fromTheList)
+        ASSERT_TRUE (pumpUntil ([&] { return listIndexOfSecondUnit() >= 0; }, patience));
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    ZVXEditor* surface = nullptr;
+
+    for (auto* child : window->getChildren())
+        if (auto* editor = dynamic_cast<ZVXEditor*> (child))
+            surface = editor;
+
+    ASSERT_NE (surface, nullptr);
+
+    // Every address the plug-in takes from the choice on.
+    struct AddressLog : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (property == Ids::DEVICE_IP && ! tree.getParent().isValid())
+                addresses.add (tree[property].toString());
+        }
+
+        juce::StringArray addresses;
+    } log;
+
+    state().addListener (&log);
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface->presetPanel.get());
+
+    if (choice == Choice::typed)
+    {
+        ZVXEditorTestAccess::handleManualIpEntered (*surface, secondUnitAddress);
+    }
+    else
+    {
+        // The entry as the menu shows it.
+        surface->showMainMenu();
+        juce::PopupMenu::dismissAllActiveMenus();
+        ZVXEditorTestAccess::handleMenuResult (*surface, ZVXEditor::firstDeviceItemId + listIndexOfSecondUnit());
+    }
+
+    // The outcome comes with the probe's answer, which also renews the preset bar.
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getComponent() == nullptr; }, patience));
+    EXPECT_EQ (processor->currentDeviceIp, juce::String (secondUnitAddress));
+    EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
+
+    const auto followsTheSecondUnit = [this]
+    {
+        return state()[Ids::DEVICE_IP].toString() == juce::String (secondUnitAddress)
+               && state()[Ids::SERIAL].toString() == juce::String (secondUnitSerial) && (bool) state()[Ids::CONNECTION]
+               && (bool) state()[Ids::UDP_CONNECTED];
+    };
+
+    EXPECT_TRUE (pumpUntil (followsTheSecondUnit, patience));
+
+    // Longer than a reconnect attempt and the supervision's next kick.
+    pumpFor (8000);
+    state().removeListener (&log);
+    EXPECT_TRUE (followsTheSecondUnit());
+    EXPECT_FALSE (log.addresses.contains (juce::String (unitAddress))) << log.addresses.joinIntoString (", ").toStdString();
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute (Ids::DEVICE_IP), juce::String (secondUnitAddress));
+    EXPECT_EQ (xml->getStringAttribute (Ids::SERIAL), juce::String (secondUnitSerial));
+
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choice::typed, Choice::fromTheList),
+                          [] (const auto& info) { return info.param == Choice::typed ? "Typed" : "FromTheList"; });
+
+// Units that answer the discovery but cannot be taken yet: answers that lack the type word
+// as a word of their own, or units whose HTTP still refuses connections.
+class UnusableAnswerRoadTest : public ConnectedRoadTest,
+                               public ::testing::WithParamInterface<SimUnit::Fault>
+{
+};
+
+TEST_P (UnusableAnswerRoadTest, WithoutAUnitThePluginIsNotConnectedAndKeepsLooking)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::discovery);
+    lan.inside (unitHost, [this] { unit->setFault (GetParam(), true); });
+    lan.inside (secondUnitHost, [this] { secondUnit->setFault (GetParam(), true); });
+    makeProcessor();
+
+    const auto connectedToNothing = [this] { return (bool) state()[Ids::CONNECTION] && state()[Ids::DEVICE_IP].toString().isEmpty(); };
+    EXPECT_FALSE (pumpUntil (connectedToNothing, 7000));
+
+    lan.inside (unitHost, [this] { unit->clearFaults(); });
+    lan.inside (secondUnitHost, [this] { secondUnit->clearFaults(); });
+    EXPECT_TRUE (pumpUntil ([this] { return (bool) state()[Ids::CONNECTION] && (bool) state()[Ids::UDP_CONNECTED]; }, patience));
+    EXPECT_TRUE (state()[Ids::DEVICE_IP].toString().isNotEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers, UnusableAnswerRoadTest, ::testing::Values (SimUnit::Fault::wrongTypeWord, SimUnit::Fault::refuse),
+                          [] (const auto& info) { return info.param == SimUnit::Fault::refuse ? "HttpRefused" : "NoTypeWord"; });
+
+TEST_F (ConnectedRoadTest, AnAddressThatCannotBeConnectedToIsNotTakenAsAUnit)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+
+    // The subnet's broadcast address, a multicast address and one without a route: the
+    // connect fails at once for each.
+    for (const auto* address : { "10.61.1.255", "224.0.0.1", "10.99.0.1" })
+    {
+        const auto answer = outcomeOfConnecting (address);
+        ASSERT_TRUE (answer.has_value()) << address;
+        EXPECT_TRUE (std::get<0> (*answer).isEmpty()) << address;
+        EXPECT_TRUE (std::get<1> (*answer).isEmpty()) << address;
+        EXPECT_FALSE (std::get<2> (*answer)) << address;
+
+        // The saved unit is still the one found, so the next attempt returns to it.
+        ASSERT_TRUE (waitForConnection()) << address;
+    }
 }
 
 TEST_F (ConnectedRoadTest, ReportsFromAnotherAddressAreDropped)
@@ -498,12 +707,8 @@ TEST_F (ConnectedRoadTest, ADeadAddressIsRefusedAndARescanFindsTheUnitAgain)
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
 
-    // What the probe's answer made of the address, seen when it has been applied.
-    std::optional<std::tuple<juce::String, juce::String, bool>> answer;
-    processor->connectToDevice (deadAddress,
-                                [&] { answer = std::make_tuple (processor->currentDeviceIp, state()[Ids::DEVICE_IP].toString(),
-                                                                (bool) state()[Ids::CONNECTION]); });
-    ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
+    const auto answer = outcomeOfConnecting (deadAddress);
+    ASSERT_TRUE (answer.has_value());
     EXPECT_TRUE (std::get<0> (*answer).isEmpty());
     EXPECT_TRUE (std::get<1> (*answer).isEmpty());
     EXPECT_FALSE (std::get<2> (*answer));

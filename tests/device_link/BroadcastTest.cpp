@@ -99,7 +99,7 @@ TEST_F (BroadcastTest, OneUnitIsRecordedListedAndPublishedOnTheMessageThreadInOr
     EXPECT_EQ (broadcast->candidateIp, "10.61.1.10");
     EXPECT_EQ (listedUnits(), juce::StringArray ("10.61.1.10 ZX26000001"));
     EXPECT_EQ (recorder.events(), (std::vector<std::string> { "BROADCAST=1", "DEVICE_COUNT=0", "SERIAL=ZX26000001", "DEVICE_COUNT=1",
-                                                             "BROADCAST=0", "CONNECTION=1", "+DEVICE_IP" }));
+                                                             "BROADCAST=0", "+DEVICE_IP" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_TRUE (loggedText ("ZENTRA").contains ("1:::Start Broadcast To All Interfaces:::"));
     EXPECT_TRUE (loggedText ("ZENTRA").contains ("rvl_broadcast/Broadcast.cpp:::"));
@@ -181,7 +181,7 @@ TEST_P (BroadcastAnswerTest, AcceptsWholeTypeWordsAndRecordsEachAddressAndSerial
 
     EXPECT_EQ (recordedIps(), expected);
     EXPECT_EQ (listedUnits(), expected) << "the list is rebuilt whenever a probe got any answer";
-    EXPECT_EQ ((int) state[Ids::CONNECTION], 1);
+    EXPECT_FALSE (state.hasProperty (Ids::CONNECTION)) << "an answer alone makes no unit the current one";
     EXPECT_EQ (answerer->probesSeen(), 1);
     EXPECT_EQ (fallbackUnit.getProbesAnswered(), 0);
 }

@@ -56,11 +56,11 @@ protected:
     }
 
     // A host at unitIp serving fixed pages; the HTTP client's probe aims at it.
-    void servePages (std::map<std::string, std::string> texts)
+    void servePages (std::map<std::string, std::string> texts, FixedPageServer::Ending ending = FixedPageServer::Ending::close)
     {
         net.addSubnets (1);
         const auto host = net.addHost (0, 10);
-        net.lan.inside (host, [&] { pages = std::make_unique<FixedPageServer> (unitIp, UnitLan::httpPort, std::move (texts)); });
+        net.lan.inside (host, [&] { pages = std::make_unique<FixedPageServer> (unitIp, UnitLan::httpPort, std::move (texts), ending); });
         ASSERT_TRUE (net.ok() && pages->ok()) << net.error();
         tcpIp->setConnectedIp (unitIp);
     }
@@ -154,6 +154,20 @@ INSTANTIATE_TEST_SUITE_P (
                        { "101:::Error in CheckRightDevice, find 404:::" } },
         IdentityCase { "other_type", pageOfLength ("<h1>OTHERUNIT</h1><p>SNR: \"ZX26000001\"</p>", 260), "ZX26000001", -1, {} }),
     [] (const auto& info) { return std::string (info.param.what); });
+
+TEST_F (DeviceFinderTest, PagesFollowedAtOnceByAResetAreReadWhole)
+{
+    servePages ({ { "/dinfo", pageOfLength ("<h1>ZENTRA</h1><p>SNR: \"ZX26000001\"</p>", 260) },
+                  { "/info", httpPage ("{\"port\": 50505, \"unit\": \"ZENTRA\"}") } },
+                FixedPageServer::Ending::reset);
+
+    // The reset often lands before the client looks at the socket; every read must get the page.
+    for (int round = 0; round < 20; ++round)
+    {
+        EXPECT_EQ (callOnWorker ([this] { return finder->GetSerialFromDevice (unitIp); }), "ZX26000001") << round;
+        EXPECT_EQ (callOnWorker ([this] { return finder->GetPortFromDevice (unitIp); }), 50505) << round;
+    }
+}
 
 TEST_F (DeviceFinderTest, TheSimulatedUnitsNotFoundPageLogsBothLinesWithThe404First)
 {
@@ -345,7 +359,7 @@ TEST_F (FindDeviceTest, TheUnitAtTheStoredAddressIsTakenWithoutBroadcast)
     EXPECT_EQ (findDevice(), 1);
 
     EXPECT_EQ (recorder.events(), (std::vector<std::string> { "SEARCHING_DEVICE_NUMBER=1", "SERIAL=ZX26000001",
-                                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "CONNECTION=1", "DEVICE_CHECKER=0",
+                                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "DEVICE_CHECKER=0",
                                                              "DEVICE_FINDER_RESULT=1", "DEVICE_FINDER_SEARCHING=0" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_EQ (unit.getProbesAnswered(), 0);
@@ -362,7 +376,7 @@ TEST_F (FindDeviceTest, OneUnitFoundByBroadcastIsChosen)
     EXPECT_EQ (findDevice(), 1);
 
     EXPECT_TRUE (recorder.containsInOrder ({ "SEARCHING_DEVICE_NUMBER=1", "BROADCAST=1", "SERIAL=ZX26000001", "DEVICE_IP=" + unitIp,
-                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "CONNECTION=1", "DEVICE_FINDER_RESULT=1",
+                                             "DEVICE_PORT=50505", "DEVICE_FINDER=0", "DEVICE_FINDER_RESULT=1",
                                              "DEVICE_FINDER_SEARCHING=0" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_EQ (tcpIp->getConnectedIp(), juce::String (unitIp));

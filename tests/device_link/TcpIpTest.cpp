@@ -208,6 +208,23 @@ TEST_F (TcpIpTest, ProbeGivesUpOnAnUnansweredConnectAfterFiveSeconds)
     EXPECT_LT (secondsSince (start), 7.0);
 }
 
+// A unit that never answers the connect: cancelling ends the request's connect at once
+// rather than after its whole limit.
+TEST_F (TcpIpTest, CancelEndsARequestWhoseConnectIsNotAnswered)
+{
+    unit->setFault (Fault::silentConnect, true);
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread worker ([&] { status = client->getRequestStatus ("/dinfo", "127.0.0.1"); });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    client->cancelAll();
+    worker.join();
+
+    EXPECT_EQ (status, RVL::TcpIp::requestNotConnected);
+    EXPECT_LT (secondsSince (start), RVL::TcpIp::connectTimeoutMs / 1000.0 * 0.75);
+}
+
 TEST_F (TcpIpTest, ConnectedIpSetOnAWorkerIsUsedAtOnceAndReachesTheTreeLater)
 {
     int probe = -99;

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FixedPageServer::FixedPageServer (const std::string& address, int port, std::map<std::string, std::string> pagesToServe)
-    : pages (std::move (pagesToServe))
+FixedPageServer::FixedPageServer (const std::string& address, int port, std::map<std::string, std::string> pagesToServe,
+                                  Ending howToEnd)
+    : pages (std::move (pagesToServe)),
+      ending (howToEnd)
 {
     listener = ::socket (AF_INET, SOCK_STREAM, 0);
     const int on = 1;
@@ -51,6 +53,14 @@ void FixedPageServer::run()
         if (const int connection = ::accept (listener, nullptr, nullptr); connection >= 0)
         {
             serve (connection);
+
+            // A zero linger time makes the close send a reset instead of the end of the stream.
+            if (ending == Ending::reset)
+            {
+                const linger abort { 1, 0 };
+                ::setsockopt (connection, SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+            }
+
             ::close (connection);
         }
     }

@@ -6,13 +6,20 @@
 #include <thread>
 
 // An HTTP server that answers every GET with a fixed raw text chosen by its path (status
-// line and headers included, exactly as given) and closes the connection; unknown paths get
-// an empty reply. For pages that a well-behaved unit never serves. The listening socket is
-// made in the namespace of the constructing thread.
+// line and headers included, exactly as given) and closes the connection, or resets it right
+// after the reply as some small embedded servers do; unknown paths get an empty reply. For
+// pages that a well-behaved unit never serves. The listening socket is made in the namespace
+// of the constructing thread.
 class FixedPageServer
 {
 public:
-    FixedPageServer (const std::string& address, int port, std::map<std::string, std::string> pages);
+    enum class Ending
+    {
+        close,
+        reset
+    };
+
+    FixedPageServer (const std::string& address, int port, std::map<std::string, std::string> pages, Ending ending = Ending::close);
     ~FixedPageServer();
 
     FixedPageServer (const FixedPageServer&) = delete;
@@ -26,6 +33,7 @@ private:
     void serve (int connection);
 
     const std::map<std::string, std::string> pages;
+    const Ending ending;
     int listener = -1;
     std::atomic<int> served { 0 };
     std::atomic<bool> stop { false };

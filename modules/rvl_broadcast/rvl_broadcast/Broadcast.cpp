@@ -151,11 +151,10 @@ int Broadcast::broadcastToAllInterfaces()
 
     const BroadcastJob::Callback callback = [this, pendingJobs, answeredJobs] (bool ok, const juce::String&, const juce::String&)
     {
+        // An answer alone chooses no unit, so it says nothing about CONNECTION: that is
+        // the processor's, once it has made a unit the current one.
         if (ok)
-        {
             ++*answeredJobs;
-            publishPropertyAsync (Ids::CONNECTION, 1);
-        }
 
         if (--*pendingJobs == 0)
         {

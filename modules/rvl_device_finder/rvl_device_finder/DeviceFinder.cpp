@@ -325,7 +325,6 @@ void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddres
     publishProperty (Ids::SERIAL, GetSerialFromDevice (ip));
     publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (ip));
     publishProperty (Ids::DEVICE_FINDER, false);
-    publishProperty (Ids::CONNECTION, true);
 
     if (atStoredAddress)
         publishProperty (Ids::DEVICE_CHECKER, false);

@@ -50,37 +50,53 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
         return requestNotConnected;
 
     const auto started = juce::Time::getMillisecondCounter();
-    juce::StreamingSocket socket;
 
-    if (! socket.connect (host, port, connectTimeoutMs))
+    // The connect waits as one of the open sockets too, so cancelAll also ends a connect to
+    // a unit that never answers.
+    const auto handle = PosixSockets::connectTo (host.toStdString(), port & 0xffff, connectTimeoutMs, openSockets);
+
+    if (handle < 0)
         return requestNotConnected;
 
+    const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    const auto status = exchange (handle, request, started, reply);
+    PosixSockets::closeSocket (handle);
+
+    if (status != requestSent)
+        return status;
+
+    const juce::ScopedLock sl (lock);
+    lastReply = reply;
+    return requestSent;
+}
+
+// Sends the request and reads the reply on a connected socket, which it leaves open.
+int TcpIp::exchange (int socketHandle, const juce::String& request, juce::uint32 started, juce::String& reply)
+{
     // From here cancelAll wakes every wait on the socket; the reply read so far is the reply.
-    // The scope ends before the socket closes (reverse order of declaration).
-    const OpenSockets::Scope scope (openSockets, socket.getRawSocketHandle());
+    const OpenSockets::Scope scope (openSockets, socketHandle);
 
     if (! scope.isOpen())
         return requestNotConnected;
 
-    const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
-
-    if (! socket.isConnected()
-        || PosixSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
+    if (PosixSockets::sendOnce (socketHandle, request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
         return requestSendFailed;
 
     juce::MemoryOutputStream received (256);
     char buffer[4096];
 
-    while (socket.isConnected() && (int) received.getDataSize() < maxReplyBytes)
+    // Read with the platform's own wait: a unit that resets the connection right after its
+    // reply has still sent the reply.
+    while ((int) received.getDataSize() < maxReplyBytes)
     {
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
         const auto wait = juce::jmin (readWaitMs, maxRequestMs - elapsed);
 
-        if (wait <= 0 || socket.waitUntilReady (true, wait) != 1)
+        if (wait <= 0 || ! PosixSockets::waitUntilReadable (socketHandle, wait))
             break;
 
         const auto wanted = juce::jmin ((int) sizeof (buffer), maxReplyBytes - (int) received.getDataSize());
-        const auto count = socket.read (buffer, wanted, false);
+        const auto count = PosixSockets::receiveQueued (socketHandle, buffer, (size_t) wanted);
 
         if (count < 1)
             break;
@@ -89,9 +105,6 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
     }
 
     reply = TextFromBytes::decode (static_cast<const char*> (received.getData()), received.getDataSize());
-
-    const juce::ScopedLock sl (lock);
-    lastReply = reply;
     return requestSent;
 }
 

@@ -64,6 +64,7 @@ public:
 
 private:
     int performRequest (const juce::String& path, const juce::String& host, juce::String& reply);
+    int exchange (int socketHandle, const juce::String& request, juce::uint32 started, juce::String& reply);
     std::string getLogFolder() const;
     void setLogFolder (const juce::String& folder);
 
