@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -158,6 +159,13 @@ protected:
                              + "\"><PARAM id=\"0\" value=\"20\"/><PARAM id=\"2\" value=\"30\"/><PARAM id=\"5\" value=\"1\"/></ZENTRA>"),
             blob);
         return blob;
+    }
+
+    // Requests for the unit's report port.
+    int portQueriesReceived()
+    {
+        const auto requests = unit->getRequests().all();
+        return (int) std::count_if (requests.begin(), requests.end(), [] (const auto& request) { return request.path == "/info"; });
     }
 
     // Requests that carried the whole parameter set.
@@ -329,15 +337,19 @@ TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
 
-    // A sweep that ends while the unit refuses connections invalidates the report port,
-    // which ends the link with another reason before the silence is noticed; let the first
-    // sweep of the connection pass before the unit falls silent.
+    // A sweep that ends asks the unit for its report port again; refused, that query
+    // invalidates the port, which ends the link with another reason before the silence is
+    // noticed. The query runs on the pool, after the sweep's end has been seen here, so the
+    // unit falls silent only once it has taken the query of the connection's first sweep.
+    const auto portQueriesBefore = portQueriesReceived();
     ASSERT_TRUE (waitForSweepEnd());
+    ASSERT_TRUE (pumpUntil ([&] { return portQueriesReceived() > portQueriesBefore; }, patience));
     unit->setFault (SimUnit::Fault::refuse, true);
     unit->setFault (SimUnit::Fault::reportsStopped, true);
     const auto stopped = juce::Time::getMillisecondCounter();
 
-    ASSERT_TRUE (pumpUntil ([this] { return state()[Ids::UDP_CONNECTION_REASON].toString() == "Heartbeat timeout"; }, patience));
+    ASSERT_TRUE (pumpUntil ([this] { return state()[Ids::UDP_CONNECTION_REASON].toString() == "Heartbeat timeout"; }, patience))
+        << state()[Ids::UDP_CONNECTION_REASON].toString();
     const auto silence = juce::Time::getMillisecondCounter() - stopped;
     EXPECT_GE (silence, 2900u);
     EXPECT_LT (silence, 4500u);
