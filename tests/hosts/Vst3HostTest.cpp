@@ -362,6 +362,13 @@ TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoV
                                 },
                                 patience));
 
+        // Connecting, the plug-in took the unit's report and told this host, which hands a
+        // change told from the plug-in's own thread back to the plug-in on a later tick of its
+        // message thread: one still waiting would overtake the project's values set below.
+        // Saving makes the host hand them over now.
+        juce::MemoryBlock handedOver;
+        source->getStateInformation (handedOver);
+
         for (const auto& value : dualMonoProject)
             set (*source, value);
 
