@@ -110,6 +110,10 @@ PluginProcessor::PluginProcessor()
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox",
                                                               [this] (const std::function<void()>& setValues) { restoreValues (setValues, true); });
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
+
+    if (wrapperTellsHostAtOnce())
+        holdOwnChangesFromHost();
+
     startTimer (1000);
 }
 
@@ -256,16 +260,26 @@ void PluginProcessor::prepareToPlay (double, int)
     hostChanges.holdSets (false);
 }
 
-// The VST3 and VST2 wrappers tell the host of a change at once, on the message thread, and
-// from here on their host may tear its side of the plug-in down on its own thread. So the
-// plug-in's own changes stop telling it: reported values are dropped (the next report, after
-// the host prepares the plug-in again, brings them back), and channel-2 values of a Dual Mono
-// copy wait in the change queue until then. The other wrappers queue what they tell the host.
 void PluginProcessor::releaseResources()
 {
-    if (wrapperType != wrapperType_VST3 && wrapperType != wrapperType_VST)
-        return;
+    if (wrapperTellsHostAtOnce())
+        holdOwnChangesFromHost();
+}
 
+// The VST3 and VST2 wrappers tell the host of a change at once, on the message thread, while
+// their host sets its side of the plug-in up (before it first prepares the plug-in) and tears
+// it down (after it released it) on its own thread. The other wrappers queue what they tell
+// the host.
+bool PluginProcessor::wrapperTellsHostAtOnce() const
+{
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_VST;
+}
+
+// Until the host prepares the plug-in (again), its own changes do not tell the host: reported
+// values are dropped (the next report after that brings them back), and channel-2 values of a
+// Dual Mono copy wait in the change queue.
+void PluginProcessor::holdOwnChangesFromHost()
+{
     hostChanges.holdSets (true);
     hostNotifications.close();
 }

@@ -121,6 +121,8 @@ private:
     void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
     void copyChannelOneToChannelTwo();
     bool setOwnValue (juce::RangedAudioParameter& parameter, float value);
+    bool wrapperTellsHostAtOnce() const;
+    void holdOwnChangesFromHost();
     void resendModeParameter();
     bool isManuallyOverridden (const juce::String& parameterID) const;
     float toUnitValue (int knobIndex, float value) const;

@@ -177,8 +177,9 @@ struct HostSide : public juce::AudioProcessorListener
     std::vector<int> heard;
 };
 
-// A VST3 or VST2 host may tear its side of the plug-in down at any time once it has
-// deactivated the plug-in, so the plug-in's own changes tell it nothing then: a reported value
+// A VST3 or VST2 host sets its side of the plug-in up before it first prepares it, and may
+// tear it down at any time once it has deactivated it, so the plug-in's own changes tell it
+// nothing while it is not prepared: a reported value
 // is dropped, and the Dual Mono copy waits for the host to prepare the plug-in again, whether
 // Dual Mono was turned on on the message thread or on a host thread. Other wrappers queue
 // what they tell their hosts and keep hearing of the changes.
@@ -191,6 +192,7 @@ TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChange
         const char* name;
         Wrapper wrapper;
         bool onHostThread, hostHearsWhileDeactivated;
+        bool preparedBefore = true; // else the host has not prepared the plug-in yet
     };
 
     const Case cases[] = {
@@ -198,6 +200,8 @@ TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChange
         { "VST3, Dual Mono on a host thread", Wrapper::wrapperType_VST3, true, false },
         { "VST2, Dual Mono on a host thread", Wrapper::wrapperType_VST, true, false },
         { "another wrapper", Wrapper::wrapperType_Undefined, true, true },
+        { "VST3 not yet prepared, Dual Mono on the message thread", Wrapper::wrapperType_VST3, false, false, false },
+        { "VST2 not yet prepared, Dual Mono on a host thread", Wrapper::wrapperType_VST, true, false, false },
     };
 
     SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
@@ -224,8 +228,11 @@ TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChange
 
         set ("0", 100.0f);
         set ("15", 20.0f);
-        processor.prepareToPlay (48000.0, 256);
-        processor.releaseResources();
+        if (testCase.preparedBefore)
+        {
+            processor.prepareToPlay (48000.0, 256);
+            processor.releaseResources();
+        }
 
         HostSide host;
         processor.addListener (&host);

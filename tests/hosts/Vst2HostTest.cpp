@@ -274,6 +274,8 @@ protected:
         setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
         Vst2HostTest::SetUp();
         unsetenv ("RVL_DEVICE_HTTP_PORT");
+        // A host has the plug-ins of a running session active.
+        dispatch (effect, vst2::effMainsChanged, 0, 1);
     }
 
     float attack() const { return effect->getParameter (effect, 0) * 255.0f; }
@@ -302,7 +304,9 @@ TEST_F (Vst2HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
 TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)
 {
     // Switching Dual Mono on copies each channel-one knob to its channel-two twin; Attack2 is
-    // at index 9. The host's own changes are not reported back to it.
+    // at index 9. The host's own changes are not reported back to it. The plug-in tells the
+    // host of its own changes while the host has it active.
+    dispatch (effect, vst2::effMainsChanged, 0, 1);
     effect->setParameter (effect, 0, 0.5f);   // Attack
     effect->setParameter (effect, 17, 1.0f);  // Dual Mono
 

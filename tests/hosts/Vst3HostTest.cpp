@@ -105,6 +105,7 @@ TEST_F (Vst3HostTest, StateSavedByTheHostIsRestored)
     {
         auto source = createInstance();
         ASSERT_NE (source, nullptr);
+        source->prepareToPlay (48000.0, 512);
         source->getParameters()[0]->setValueNotifyingHost (0.5f);  // Attack
         source->getParameters()[19]->setValueNotifyingHost (1.0f); // Display Brightness
         source->getStateInformation (state);
@@ -155,6 +156,8 @@ protected:
         instance = createInstance();
         unsetenv ("RVL_DEVICE_HTTP_PORT");
         ASSERT_NE (instance, nullptr);
+        // A host has the plug-ins of a running session active.
+        instance->prepareToPlay (48000.0, 512);
     }
 
     float attack() const { return instance->getParameters()[0]->getValue() * 255.0f; }
@@ -352,6 +355,7 @@ TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoV
     {
         auto source = createInstance();
         ASSERT_NE (source, nullptr);
+        source->prepareToPlay (48000.0, 512);
 
         // Connected once the unit takes a change (it then also knows the unit's serial).
         const ProjectValue probe { 2, 2, 77, 255 };
@@ -390,6 +394,7 @@ TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoV
         auto target = createInstance();
         ASSERT_NE (target, nullptr);
         target->setStateInformation (saved.getData(), (int) saved.getSize());
+        target->prepareToPlay (48000.0, 512);
         pumpFor (200);
 
         for (const auto& value : dualMonoProject)
