@@ -19,10 +19,10 @@ struct PortRegistry
 
 PortRegistry& registry()
 {
-    // Never destroyed: a host may unload the plug-in in any order, and listeners that
-    // outlive static destruction must still find the registry.
-    static auto* instance = new PortRegistry();
-    return *instance;
+    // Goes when the plug-in's library is unloaded, after the host has deleted its instances
+    // and with them every receiver; a registry left behind would be lost with the library.
+    static PortRegistry instance;
+    return instance;
 }
 } // namespace
 
