@@ -50,5 +50,7 @@ function(zvx_install_deliverables component vst3_folder vst2_folder clap_folder 
     install(TARGETS Zentravoxv2_Standalone RUNTIME DESTINATION "${standalone_folder}" COMPONENT ${component} ${only_when_asked})
 endfunction()
 
-zvx_install_deliverables(system lib/vst3 lib/vst lib/clap bin)
-zvx_install_deliverables(user .vst3 .vst .clap .local/bin)
+if(NOT WIN32)
+    zvx_install_deliverables(system lib/vst3 lib/vst lib/clap bin)
+    zvx_install_deliverables(user .vst3 .vst .clap .local/bin)
+endif()

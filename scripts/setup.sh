@@ -19,21 +19,45 @@ packages=(
     qtractor
     # the art generator (tools/art) and the fonts it draws with and ships
     python3-pil python3-numpy fonts-open-sans fonts-urw-base35
+    # the Windows x64 build (scripts/build-windows.sh) and wine to run it
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev wine64
 )
+
+# The Windows build cross-compiles zlib, libpng, libjpeg-turbo and expat from Debian's source
+# packages, which apt-get source finds through these entries.
+source_list=/etc/apt/sources.list.d/debian-sources.sources
+source_entries="Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+sources_missing=false
+[ "$(cat "$source_list" 2>/dev/null)" = "$source_entries" ] || sources_missing=true
+
+[ ${#missing[@]} -eq 0 ] && ! $sources_missing && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: installing ${missing[*]} needs root (run with sudo)" >&2
+    echo "setup: installing ${missing[*]:-the source package entries} needs root (run with sudo)" >&2
     exit 1
 fi
 
-echo "setup: installing ${missing[*]}"
+$sources_missing && echo "$source_entries" > "$source_list"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
