@@ -120,9 +120,9 @@ void ClapEditorComponent::setPhysicalSize (uint32_t width, uint32_t height)
     setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
 }
 
-void ClapEditorComponent::attachToHostWindow (unsigned long window)
+void ClapEditorComponent::attachToHostWindow (void* nativeWindow)
 {
-    addToDesktop (0, reinterpret_cast<void*> ((juce::pointer_sized_uint) window));
+    addToDesktop (0, nativeWindow);
 }
 
 void ClapEditorComponent::resized()

@@ -6,7 +6,7 @@
 
 /*
     The processor's editor as the CLAP gui extension presents it: a component that holds the
-    editor and becomes a child window of the host's X11 window.
+    editor and becomes a child window of the host's window (X11 or Win32).
 
     The host speaks in physical pixels, the component in JUCE's logical ones; the editor may
     scale itself inside. When the editor changes its own size the host is asked to follow;
@@ -26,7 +26,7 @@ public:
     void getResizeHints (clap_gui_resize_hints_t& hints) const;
     void adjustPhysicalSize (uint32_t& width, uint32_t& height) const;
     void setPhysicalSize (uint32_t width, uint32_t height);
-    void attachToHostWindow (unsigned long window);
+    void attachToHostWindow (void* nativeWindow);
 
 private:
     void resized() override;

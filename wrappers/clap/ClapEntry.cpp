@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
 namespace
 {
 const char* const features[] { JucePlugin_IsSynth ? "instrument" : "audio-effect", nullptr };
@@ -39,7 +43,22 @@ const clap_plugin_factory_t factory {
 };
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry_t clap_entry {
+#if JUCE_WINDOWS
+ #define CLAP_ENTRY_EXPORT __declspec (dllexport)
+
+// JUCE registers its window classes and finds its resources through the module's handle.
+extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        juce::Process::setCurrentModuleInstanceHandle (instance);
+
+    return TRUE;
+}
+#else
+ #define CLAP_ENTRY_EXPORT __attribute__ ((visibility ("default")))
+#endif
+
+extern "C" CLAP_ENTRY_EXPORT const clap_plugin_entry_t clap_entry {
     CLAP_VERSION_INIT,
     [] (const char*) { return true; },
     [] {},

@@ -1,8 +1,11 @@
 #include "ClapPlugin.h"
 
 #include "ClapEditorComponent.h"
-#include "ClapMessageLoop.h"
 #include "ClapParameters.h"
+
+#if JUCE_LINUX
+ #include "ClapMessageLoop.h"
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -13,9 +16,19 @@ thread_local bool ClapPlugin::insideProcessOrFlush = false;
 
 namespace
 {
+#if JUCE_WINDOWS
+const char* const windowApi = CLAP_WINDOW_API_WIN32;
+
+void* nativeWindow (const clap_window_t& window) { return window.win32; }
+#else
+const char* const windowApi = CLAP_WINDOW_API_X11;
+
+void* nativeWindow (const clap_window_t& window) { return reinterpret_cast<void*> ((juce::pointer_sized_uint) window.x11); }
+#endif
+
 bool isSupportedWindowApi (const char* api, bool isFloating)
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
+    return api != nullptr && std::strcmp (api, windowApi) == 0 && ! isFloating;
 }
 } // namespace
 
@@ -55,7 +68,9 @@ ClapPlugin::~ClapPlugin()
         processor.reset();
     }
 
+   #if JUCE_LINUX
     messageLoop.reset();
+   #endif
 }
 
 ClapPlugin& ClapPlugin::from (const clap_plugin_t* p) noexcept
@@ -67,7 +82,9 @@ bool ClapPlugin::init()
 {
     hostParams = static_cast<const clap_host_params_t*> (host.get_extension (&host, CLAP_EXT_PARAMS));
     hostGui = static_cast<const clap_host_gui_t*> (host.get_extension (&host, CLAP_EXT_GUI));
+   #if JUCE_LINUX
     messageLoop = std::make_unique<ClapMessageLoop> (host);
+   #endif
 
     const juce::MessageManagerLock lock;
     processor.reset (createPluginFilter());
@@ -91,9 +108,11 @@ const void* ClapPlugin::getExtension (std::string_view id) const
     if (id == CLAP_EXT_STATE)              return &stateExtension;
     if (id == CLAP_EXT_LATENCY)            return &latencyExtension;
     if (id == CLAP_EXT_TAIL)               return &tailExtension;
+    if (id == CLAP_EXT_GUI)                return processor->hasEditor() ? &guiExtension : nullptr;
+   #if JUCE_LINUX
     if (id == CLAP_EXT_TIMER_SUPPORT)      return &timerSupportExtension;
     if (id == CLAP_EXT_POSIX_FD_SUPPORT)   return &posixFdSupportExtension;
-    if (id == CLAP_EXT_GUI)                return processor->hasEditor() ? &guiExtension : nullptr;
+   #endif
 
     return nullptr;
 }
@@ -461,13 +480,13 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
         if (api == nullptr || isFloating == nullptr)
             return false;
 
-        *api = CLAP_WINDOW_API_X11;
+        *api = windowApi;
         *isFloating = false;
         return true;
     },
     [] (const clap_plugin_t* p, const char* api, bool isFloating) { return from (p).createEditor (api, isFloating); },
     [] (const clap_plugin_t* p) { from (p).destroyEditor(); },
-    // JUCE works out the display scale itself on X11.
+    // JUCE works out the display scale itself, on X11 and on Windows.
     [] (const clap_plugin_t*, double) { return false; },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
@@ -491,7 +510,7 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
     [] (const clap_plugin_t* p, const clap_window_t* window)
     {
         return window != nullptr && isSupportedWindowApi (window->api, false)
-               && withEditor (p, [=] (ClapEditorComponent& e) { e.attachToHostWindow (window->x11); return true; });
+               && withEditor (p, [=] (ClapEditorComponent& e) { e.attachToHostWindow (nativeWindow (*window)); return true; });
     },
     // Only embedded windows are offered, and they have no transient parent.
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },
@@ -500,6 +519,7 @@ const clap_plugin_gui_t ClapPlugin::guiExtension {
     [] (const clap_plugin_t* p) { return withEditor (p, [] (ClapEditorComponent& e) { e.setVisible (false); return true; }); }
 };
 
+#if JUCE_LINUX
 const clap_plugin_timer_support_t ClapPlugin::timerSupportExtension {
     [] (const clap_plugin_t* p, clap_id timerId) { from (p).messageLoop->onTimer (timerId); }
 };
@@ -507,3 +527,4 @@ const clap_plugin_timer_support_t ClapPlugin::timerSupportExtension {
 const clap_plugin_posix_fd_support_t ClapPlugin::posixFdSupportExtension {
     [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { from (p).messageLoop->onFd (fd); }
 };
+#endif

@@ -14,7 +14,7 @@ class ClapParameters;
 /*
     One plug-in instance as a CLAP host sees it: the processor made by createPluginFilter
     behind the clap_plugin object and the extensions audio-ports, params, state, latency,
-    tail, gui, timer-support and posix-fd-support.
+    tail, gui and, on Linux, timer-support and posix-fd-support.
 
     The host calls in on its main thread, except process (audio thread) and params flush
     (audio thread while active). Parameter values from the host are applied in process or
@@ -67,8 +67,10 @@ private:
     static const clap_plugin_latency_t latencyExtension;
     static const clap_plugin_tail_t tailExtension;
     static const clap_plugin_gui_t guiExtension;
+   #if JUCE_LINUX
     static const clap_plugin_timer_support_t timerSupportExtension;
     static const clap_plugin_posix_fd_support_t posixFdSupportExtension;
+   #endif
 
     // A state blob larger than this is refused rather than read into memory.
     static constexpr size_t maxStateBytes = 64 * 1024 * 1024;
@@ -87,7 +89,9 @@ private:
     clap_plugin_t plugin;
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+   #if JUCE_LINUX
     std::unique_ptr<ClapMessageLoop> messageLoop;
+   #endif
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ClapParameters> parameters;
     std::unique_ptr<ClapEditorComponent> editor;

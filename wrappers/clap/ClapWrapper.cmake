@@ -14,8 +14,13 @@ function(zvx_add_clap_plugin shared_code_target)
         "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapPlugin.cpp"
         "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapParameters.cpp"
         "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapOutgoingEvents.cpp"
-        "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapMessageLoop.cpp"
         "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapEditorComponent.cpp")
+
+    # On Windows JUCE's messages run in the host's own message loop; on Linux the host drives
+    # JUCE's event loop through timer-support and posix-fd-support.
+    if(NOT WIN32)
+        target_sources(${target} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ClapMessageLoop.cpp")
+    endif()
 
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:${shared_code_target},INCLUDE_DIRECTORIES>)
@@ -23,10 +28,14 @@ function(zvx_add_clap_plugin shared_code_target)
         CLAP_WRAPPER_PLUGIN_ID="${ARG_CLAP_ID}")
     target_link_libraries(${target} PRIVATE ${shared_code_target})
 
-    set(export_map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/clap_entry.map")
-    target_link_options(${target} PRIVATE
-        "LINKER:--no-undefined"
-        "LINKER:--version-script=${export_map}")
+    # A Windows module exports only what is marked for export; an ELF one follows the map.
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    if(NOT WIN32)
+        set(export_map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/clap_entry.map")
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${export_map}")
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS "${export_map}")
+    endif()
+
     # Next to JUCE's own formats: <shared code artefacts>/<config>/CLAP/<product>.clap
     get_target_property(product ${shared_code_target} JUCE_PRODUCT_NAME)
     get_target_property(products_folder ${shared_code_target} LIBRARY_OUTPUT_DIRECTORY)
@@ -35,7 +44,6 @@ function(zvx_add_clap_plugin shared_code_target)
         SUFFIX ".clap"
         OUTPUT_NAME "${product}"
         LIBRARY_OUTPUT_DIRECTORY "${products_folder}/CLAP"
-        LINK_DEPENDS "${export_map}"
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN TRUE)
 

@@ -127,10 +127,11 @@ typedef struct clap_plugin_tail
 } clap_plugin_tail_t;
 
 //==============================================================================
-// gui: sizes are in physical pixels on X11
+// gui: sizes are in physical pixels on X11 and Win32
 
 #define CLAP_EXT_GUI "clap.gui"
 #define CLAP_WINDOW_API_X11 "x11"
+#define CLAP_WINDOW_API_WIN32 "win32"
 
 typedef struct clap_window
 {
