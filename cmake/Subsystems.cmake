@@ -10,10 +10,19 @@ target_include_directories(zvx_state INTERFACE "${CMAKE_SOURCE_DIR}/source")
 target_link_libraries(zvx_state INTERFACE juce::juce_data_structures)
 
 # Device link: unit discovery, the HTTP client, the unit check and the event log. No GUI.
+# The platform layers share their headers; each has one implementation per platform, in
+# source/platform/posix or source/platform/windows.
+if (WIN32)
+    set(zvx_platform_folder windows)
+else()
+    set(zvx_platform_folder posix)
+endif()
+
 file(GLOB rvl_device_link_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/modules/rvl_*/rvl_*/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/logging/*.cpp"
-    "${CMAKE_SOURCE_DIR}/source/platform/*.cpp")
+    "${CMAKE_SOURCE_DIR}/source/platform/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/platform/${zvx_platform_folder}/*.cpp")
 add_library(rvl_device_link INTERFACE)
 target_sources(rvl_device_link INTERFACE ${rvl_device_link_sources})
 target_include_directories(rvl_device_link INTERFACE
@@ -25,7 +34,8 @@ target_link_libraries(rvl_device_link INTERFACE
     zvx_state
     juce::juce_events
     juce::juce_data_structures
-    EXPAT::EXPAT)
+    EXPAT::EXPAT
+    $<$<PLATFORM_ID:Windows>:ws2_32 iphlpapi shell32>)
 
 # Plug-in core: the processor, the state tree, the knob sender, the report receiver, presets.
 file(GLOB zvx_core_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/core/*.cpp")

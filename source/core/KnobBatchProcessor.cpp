@@ -1,6 +1,6 @@
 #include "core/KnobBatchProcessor.h"
 
-#include "platform/PosixSockets.h"
+#include "platform/TcpSockets.h"
 
 KnobBatchProcessor::KnobBatchProcessor() = default;
 
@@ -83,7 +83,7 @@ void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, co
     {
         const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 
-        if (PosixSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
+        if (TcpSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
         {
             const auto started = juce::Time::getMillisecondCounter();
             char discarded[1024];

@@ -1,6 +1,7 @@
 #include "core/ReportPort.h"
 
 #include "platform/DatagramIo.h"
+#include "platform/SocketHandle.h"
 
 #include <algorithm>
 #include <map>
@@ -113,7 +114,7 @@ ReportPort::~ReportPort()
         const std::lock_guard<std::mutex> guard (socketLock);
 
         if (socket != nullptr)
-            DatagramIo::wakeWaiters (socket->getRawSocketHandle());
+            SocketHandle::wakeWaiters (socket->getRawSocketHandle());
     }
 
     stopThread (stopTimeoutMs);

@@ -1,5 +1,6 @@
 #include "logging/EventLog.h"
 
+#include "platform/LocalTime.h"
 #include "platform/UserFolders.h"
 
 #include <filesystem>
@@ -59,7 +60,7 @@ void EventLog::write (int code, const juce::String& message, const char* sourceF
         if (base.empty())
             return;
 
-        auto folder = std::filesystem::path (base) / "Ravolt Tonwerke";
+        auto folder = std::filesystem::u8path (base) / "Ravolt Tonwerke";
 
         if (! ensureFolder (folder))
             return;
@@ -74,9 +75,7 @@ void EventLog::write (int code, const juce::String& message, const char* sourceF
 
         if (fileName.empty())
         {
-            const std::time_t now = clock();
-            std::tm local {};
-            localtime_r (&now, &local);
+            const auto local = LocalTime::of (clock());
 
             char date[80] = {};
             std::strftime (date, sizeof (date), "%d-%m-%Y", &local);

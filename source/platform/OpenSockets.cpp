@@ -1,6 +1,6 @@
 #include "platform/OpenSockets.h"
 
-#include <sys/socket.h>
+#include "platform/SocketHandle.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ void OpenSockets::shutAll()
     shut = true;
 
     for (const auto handle : handles)
-        ::shutdown (handle, SHUT_RDWR);
+        SocketHandle::wakeWaiters (handle);
 }
 
 OpenSockets::Scope::Scope (OpenSockets& ownerToUse, int socketHandle)

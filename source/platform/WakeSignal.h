@@ -4,8 +4,9 @@
 #include <memory>
 
 // A wake-up that any thread can give to the message thread without allocating or taking a
-// lock: a Linux eventfd that JUCE's message loop watches. After raise() the callback runs on
-// the message thread; raises that come before it runs are merged into one call.
+// lock: on Linux an eventfd that JUCE's message loop watches, on Windows a message posted to
+// a hidden window of the message thread. After raise() the callback runs on the message
+// thread; raises that come before it runs are merged into one call.
 class WakeSignal
 {
 public:
@@ -18,7 +19,8 @@ public:
     WakeSignal (const WakeSignal&) = delete;
     WakeSignal& operator= (const WakeSignal&) = delete;
 
-    // Whether the signal could be made; without it raise() does nothing.
+    // Whether the signal could be made (on Windows only on the message thread); without it
+    // raise() does nothing.
     bool isValid() const noexcept;
 
     // Any thread: one system call, no allocation, no lock.

@@ -2,15 +2,12 @@
 
 #include "state/StateWrite.h"
 #include "logging/EventLog.h"
+#include "platform/DatagramIo.h"
 #include "platform/InterfaceTable.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/SocketHandle.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace RVL
@@ -45,13 +42,6 @@ uint32_t addressFromText (const juce::String& text)
         address |= (uint32_t) (fields[i].getIntValue() & 0xff) << (24 - 8 * i);
 
     return address;
-}
-
-juce::String dottedText (const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop (AF_INET, &address.sin_addr, text, sizeof (text));
-    return text;
 }
 
 // Answers are 8-bit text: every byte is one character.
@@ -92,12 +82,6 @@ bool currentJobShouldExit()
 {
     auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
     return job != nullptr && job->shouldExit();
-}
-
-bool waitReadable (int socketHandle, int timeoutMs)
-{
-    pollfd entry { socketHandle, POLLIN, 0 };
-    return ::poll (&entry, 1, timeoutMs) > 0;
 }
 } // namespace
 
@@ -209,14 +193,14 @@ void Broadcast::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
 
 int Broadcast::sendAndReceive (int address)
 {
-    const int socketHandle = ::socket (AF_INET, SOCK_DGRAM, 0);
+    const int socketHandle = DatagramIo::openBroadcast (sourcePort);
 
     const auto finish = [this, socketHandle] (int result)
     {
         if (socketHandle >= 0)
         {
             openSockets.remove (socketHandle);
-            ::close (socketHandle);
+            SocketHandle::close (socketHandle);
         }
 
         publishPropertyAsync (Ids::BROADCAST, false);
@@ -227,45 +211,25 @@ int Broadcast::sendAndReceive (int address)
     if (! openSockets.add (socketHandle))
         return finish (probeNoSocket);
 
-    const int on = 1;
+    DatagramIo::sendTo (socketHandle, (uint32_t) address, unitPort, discoveryText, sizeof (discoveryText) - 1);
 
-    if (::setsockopt (socketHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof (on)) != 0)
-        return finish (probeNoSocket);
-
-    ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
-
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl (INADDR_ANY);
-    local.sin_port = htons (sourcePort);
-
-    if (::bind (socketHandle, reinterpret_cast<const sockaddr*> (&local), sizeof (local)) != 0)
-        return finish (probeNoSocket);
-
-    sockaddr_in destination {};
-    destination.sin_family = AF_INET;
-    destination.sin_addr.s_addr = htonl ((uint32_t) address);
-    destination.sin_port = htons (unitPort);
-    ::sendto (socketHandle, discoveryText, sizeof (discoveryText) - 1, 0, reinterpret_cast<const sockaddr*> (&destination), sizeof (destination));
-
-    if (! waitReadable (socketHandle, firstAnswerWaitMs) || openSockets.isShut())
+    if (! SocketHandle::waitUntilReadable (socketHandle, firstAnswerWaitMs) || openSockets.isShut())
         return finish (probeNoAnswer);
 
     const auto listeningSince = juce::Time::getMillisecondCounter();
 
-    while (waitReadable (socketHandle, nextAnswerWaitMs))
+    while (SocketHandle::waitUntilReadable (socketHandle, nextAnswerWaitMs))
     {
         char buffer[512] = {};
-        sockaddr_in source {};
-        socklen_t sourceLength = sizeof (source);
+        std::string sender;
 
-        if (::recvfrom (socketHandle, buffer, sizeof (buffer) - 1, 0, reinterpret_cast<sockaddr*> (&source), &sourceLength) < 0)
+        if (DatagramIo::receiveOne (socketHandle, buffer, sizeof (buffer) - 1, sender) < 0)
             return finish (probeReceiveFailed);
 
         const auto answer = readAnswer (buffer);
 
         if (answer.accepted)
-            recordAnswer (dottedText (source), answer.serial);
+            recordAnswer (sender, answer.serial);
 
         if (openSockets.isShut() || currentJobShouldExit()
             || juce::Time::getMillisecondCounter() - listeningSince > (juce::uint32) maxAnswerListeningMs)

@@ -3,7 +3,8 @@
 #include "state/StateIdentifiers.h"
 #include "state/StateWrite.h"
 #include "logging/EventLog.h"
-#include "platform/PosixSockets.h"
+#include "platform/SocketHandle.h"
+#include "platform/TcpSockets.h"
 #include "platform/TextFromBytes.h"
 
 namespace RVL
@@ -53,14 +54,14 @@ int TcpIp::performRequest (const juce::String& path, const juce::String& host, j
 
     // The connect waits as one of the open sockets too, so cancelAll also ends a connect to
     // a unit that never answers.
-    const auto handle = PosixSockets::connectTo (host.toStdString(), port & 0xffff, connectTimeoutMs, openSockets);
+    const auto handle = TcpSockets::connectTo (host.toStdString(), port & 0xffff, connectTimeoutMs, openSockets);
 
     if (handle < 0)
         return requestNotConnected;
 
     const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
     const auto status = exchange (handle, request, started, reply);
-    PosixSockets::closeSocket (handle);
+    SocketHandle::close (handle);
 
     if (status != requestSent)
         return status;
@@ -79,7 +80,7 @@ int TcpIp::exchange (int socketHandle, const juce::String& request, juce::uint32
     if (! scope.isOpen())
         return requestNotConnected;
 
-    if (PosixSockets::sendOnce (socketHandle, request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
+    if (TcpSockets::sendOnce (socketHandle, request.toRawUTF8(), request.getNumBytesAsUTF8()) < 0)
         return requestSendFailed;
 
     juce::MemoryOutputStream received (256);
@@ -92,11 +93,11 @@ int TcpIp::exchange (int socketHandle, const juce::String& request, juce::uint32
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
         const auto wait = juce::jmin (readWaitMs, maxRequestMs - elapsed);
 
-        if (wait <= 0 || ! PosixSockets::waitUntilReadable (socketHandle, wait))
+        if (wait <= 0 || ! SocketHandle::waitUntilReadable (socketHandle, wait))
             break;
 
         const auto wanted = juce::jmin ((int) sizeof (buffer), maxReplyBytes - (int) received.getDataSize());
-        const auto count = PosixSockets::receiveQueued (socketHandle, buffer, (size_t) wanted);
+        const auto count = TcpSockets::receiveQueued (socketHandle, buffer, (size_t) wanted);
 
         if (count < 1)
             break;
@@ -139,7 +140,7 @@ int TcpIp::checkConnection()
 
 int TcpIp::checkConnectionTo (const juce::String& ip)
 {
-    return PosixSockets::probeConnect (ip.toStdString(), port & 0xffff, probeTimeoutMs, openSockets);
+    return TcpSockets::probeConnect (ip.toStdString(), port & 0xffff, probeTimeoutMs, openSockets);
 }
 
 void TcpIp::cancelAll()

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// The few socket operations the device link needs beyond JUCE's sockets, on POSIX.
-class PosixSockets
+// The few TCP operations the device link needs beyond JUCE's sockets.
+class TcpSockets
 {
 public:
     // Results of probeConnect.
@@ -26,21 +26,19 @@ public:
     static int probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets);
 
     // The same connect, which keeps the connection: the connected (blocking) socket, which
-    // the caller closes with closeSocket, or -1 when the connect did not complete.
+    // the caller closes with SocketHandle::close, or -1 when the connect did not complete.
     static int connectTo (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets);
-    static void closeSocket (int socketHandle);
 
     // Sends once on a connected socket without raising SIGPIPE when the peer has gone.
     // Returns the byte count sent, or -1.
     static int sendOnce (int socketHandle, const void* data, std::size_t size);
 
-    // Waits up to the time limit until a read on a connected socket will not block: data is
-    // queued, the stream has ended or the connection failed. Unlike JUCE's readiness wait it
-    // does not give up on a pending error, so the bytes that arrived before a reset are still
-    // read. Returns false when the time ran out or the wait failed.
-    static bool waitUntilReadable (int socketHandle, int timeoutMs);
-
     // Reads what is queued without blocking. Returns the byte count, 0 at the end of the
     // stream, or -1 on an error (a reset once the queued bytes have been read).
     static int receiveQueued (int socketHandle, void* buffer, std::size_t size);
+
+private:
+    // The connect that probeConnect and connectTo share, one for each platform. On success
+    // the connected socket is left open in handle (blocking again); otherwise handle is -1.
+    static int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets, int& handle);
 };

@@ -1,4 +1,4 @@
-#include "platform/PosixSockets.h"
+#include "platform/TcpSockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -46,16 +46,14 @@ bool connectionCompleted (int handle)
     socklen_t length = sizeof (error);
     return getsockopt (handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
+} // namespace
 
-
-// The connect that probeConnect and connectTo share. On success the connected socket is
-// left open in handle (blocking again); otherwise it has been closed.
-int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets, int& handle)
+int TcpSockets::connectWithin (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets, int& handle)
 {
     handle = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
 
     if (handle < 0)
-        return PosixSockets::probeNoSocket;
+        return probeNoSocket;
 
     const auto fail = [&handle] (int result)
     {
@@ -69,10 +67,10 @@ int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, Open
     target.sin_port = htons ((uint16_t) port);
 
     if (inet_pton (AF_INET, ipv4Address.c_str(), &target.sin_addr) != 1)
-        return fail (PosixSockets::probeNotConnected);
+        return fail (probeNotConnected);
 
     if (! setNonBlocking (handle, true))
-        return fail (PosixSockets::probeNoSocket);
+        return fail (probeNoSocket);
 
     // A connect that fails at once (no route, a broadcast or multicast address) leaves the
     // socket writable without a pending error, so its own result must be looked at.
@@ -80,7 +78,7 @@ int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, Open
     const bool inProgress = started != 0 && errno == EINPROGRESS;
 
     if (! setNonBlocking (handle, false))
-        return fail (PosixSockets::probeBlockingFailed);
+        return fail (probeBlockingFailed);
 
     bool connected = false;
 
@@ -92,54 +90,16 @@ int connectWithin (const std::string& ipv4Address, int port, int timeoutMs, Open
                     && (started == 0 || (inProgress && waitUntilWritable (handle, timeoutMs) && connectionCompleted (handle)));
     }
 
-    return connected ? PosixSockets::probeConnected : fail (PosixSockets::probeNotConnected);
-}
-} // namespace
-
-int PosixSockets::probeConnect (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
-{
-    int handle = -1;
-    const auto result = connectWithin (ipv4Address, port, timeoutMs, openSockets, handle);
-
-    if (handle >= 0)
-        close (handle);
-
-    return result;
+    return connected ? probeConnected : fail (probeNotConnected);
 }
 
-int PosixSockets::connectTo (const std::string& ipv4Address, int port, int timeoutMs, OpenSockets& openSockets)
-{
-    int handle = -1;
-    connectWithin (ipv4Address, port, timeoutMs, openSockets, handle);
-    return handle;
-}
-
-void PosixSockets::closeSocket (int socketHandle)
-{
-    close (socketHandle);
-}
-
-int PosixSockets::sendOnce (int socketHandle, const void* data, std::size_t size)
+int TcpSockets::sendOnce (int socketHandle, const void* data, std::size_t size)
 {
     const auto sent = send (socketHandle, data, size, MSG_NOSIGNAL);
     return sent < 0 ? -1 : (int) sent;
 }
 
-bool PosixSockets::waitUntilReadable (int socketHandle, int timeoutMs)
-{
-    for (;;)
-    {
-        pollfd entry { socketHandle, POLLIN, 0 };
-        const int count = poll (&entry, 1, timeoutMs);
-
-        if (count < 0 && errno == EINTR)
-            continue;
-
-        return count > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-    }
-}
-
-int PosixSockets::receiveQueued (int socketHandle, void* buffer, std::size_t size)
+int TcpSockets::receiveQueued (int socketHandle, void* buffer, std::size_t size)
 {
     const auto received = recv (socketHandle, buffer, size, MSG_DONTWAIT);
     return received < 0 ? -1 : (int) received;
