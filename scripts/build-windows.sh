@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows x64 deliverables into ./build-windows (or the folder in
-# BUILD_DIR) with MinGW-w64. The image and XML libraries JUCE and the plug-in use are
-# cross-built statically from Debian's source packages first into <build>/libraries, again
-# only when their versions or the recipe below change.
+# BUILD_DIR) with MinGW-w64. The image and XML libraries JUCE and the plug-in use, and
+# GoogleTest for the tests, are cross-built statically from Debian's sources first into
+# <build>/libraries, again only when their versions or the recipe below change.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-windows}"
 jobs="${BUILD_JOBS:-3}"
 toolchain="$root/cmake/MinGW64Toolchain.cmake"
+work="$build/library-sources"
 
 # Debian source packages, "name=version" as apt-get source takes them.
 sources=(zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo=1:2.1.5-2 expat=2.5.0-1+deb12u2)
@@ -17,14 +18,14 @@ sources=(zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo=1:2.1.5-2
 cmake_library() {
     local folder="$1"
     shift
-    cmake -S "$folder" -B "$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    local folder_build="$work/build-$(basename "$folder")"
+    cmake -S "$folder" -B "$folder_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZVX_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev "$@" >/dev/null
-    cmake --build "$folder/build" --parallel "$jobs" --target install >/dev/null
+    cmake --build "$folder_build" --parallel "$jobs" --target install >/dev/null
 }
 
 build_libraries() {
-    local work="$build/library-sources"
     rm -rf "$work" "$prefix"
     mkdir -p "$work"
     (cd "$work" && apt-get source --download-only "${sources[@]}" >/dev/null)
@@ -54,15 +55,18 @@ build_libraries() {
         -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
 
+    # GoogleTest for the Windows test host, from the sources Debian's libgtest-dev installs.
+    cmake_library /usr/src/googletest -DBUILD_GMOCK=OFF
+
     rm -rf "$work"
     echo "$key" > "$prefix/recipe"
 }
 
 prefix="$build/libraries"
-key="$(printf '%s\n' "${sources[@]}" "$(declare -f cmake_library build_libraries)" | sha1sum)"
+key="$(printf '%s\n' "${sources[@]}" "$(dpkg-query -W -f='${Version}' googletest)" "$(declare -f cmake_library build_libraries)" | sha1sum)"
 [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$key" ] || build_libraries
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZVX_WINDOWS_PREFIX="$prefix" \
-    -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 -DBUILD_TESTING=OFF "$@" >/dev/null
+    -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"
