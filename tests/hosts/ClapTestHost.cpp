@@ -1,12 +1,15 @@
 #include "ClapTestHost.h"
 
-#include <dlfcn.h>
-#include <poll.h>
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <poll.h>
+#endif
 
 #include <utility>
 
 ClapTestHost::ClapTestHost (const std::string& path, bool offersMainLoopIn)
-    : offersMainLoop (offersMainLoopIn)
+    : offersMainLoop (offersMainLoopIn), module (path)
 {
     host.clap_version = CLAP_VERSION_INIT;
     host.host_data = this;
@@ -88,12 +91,7 @@ ClapTestHost::ClapTestHost (const std::string& path, bool offersMainLoopIn)
     outputEvents.ctx = this;
     outputEvents.try_push = pushOutput;
 
-    library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
-
-    if (library == nullptr)
-        return;
-
-    entry = static_cast<const clap_plugin_entry_t*> (dlsym (library, "clap_entry"));
+    entry = static_cast<const clap_plugin_entry_t*> (module.find ("clap_entry"));
 
     if (entry == nullptr || ! entry->init (path.c_str()))
         return;
@@ -108,9 +106,6 @@ ClapTestHost::~ClapTestHost()
 
     if (entryInitialised)
         entry->deinit();
-
-    if (library != nullptr)
-        dlclose (library);
 }
 
 ClapTestHost& ClapTestHost::from (const clap_host_t* h)
@@ -264,13 +259,25 @@ bool ClapTestHost::pumpUntil (const std::function<bool()>& condition, std::chron
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const auto* timerSupport = getExtension<clap_plugin_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
-    const auto* fdSupport = getExtension<clap_plugin_posix_fd_support_t> (CLAP_EXT_POSIX_FD_SUPPORT);
 
     while (! condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
 
+       #ifdef _WIN32
+        // On Windows the plug-in's messages are window messages of this thread.
+        MSG message;
+
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
+        }
+
+        Sleep (5);
+       #else
+        const auto* fdSupport = getExtension<clap_plugin_posix_fd_support_t> (CLAP_EXT_POSIX_FD_SUPPORT);
         std::vector<pollfd> watched;
 
         for (const auto& [fd, flags] : fds)
@@ -281,6 +288,7 @@ bool ClapTestHost::pumpUntil (const std::function<bool()>& condition, std::chron
         for (const auto& descriptor : watched)
             if (descriptor.revents != 0 && fds.count (descriptor.fd) != 0)
                 fdSupport->on_fd (plugin, descriptor.fd, CLAP_POSIX_FD_READ);
+       #endif
 
         const auto now = std::chrono::steady_clock::now();
         std::vector<clap_id> dueTimers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginModule.h"
 #include "clap/interface/clap_extensions.h"
 
 #include <atomic>
@@ -11,7 +12,7 @@
 #include <vector>
 
 /*
-    A small CLAP host for tests. It loads a plug-in binary with dlopen, creates the plug-in
+    A small CLAP host for tests. It loads a plug-in binary, creates the plug-in
     the binary's factory offers and plays the host's main thread: when it offers its main
     loop (timer-support and posix-fd-support) it runs the plug-in's timers and watches its
     file descriptors while pumping; it answers flush and callback requests; and it records
@@ -92,7 +93,7 @@ private:
     const bool offersMainLoop;
     const std::thread::id mainThread = std::this_thread::get_id();
 
-    void* library = nullptr;
+    PluginModule module;
     const clap_plugin_entry_t* entry = nullptr;
     const clap_plugin_factory_t* factory = nullptr;
     const clap_plugin_t* plugin = nullptr;

@@ -1,41 +1,23 @@
+// The VST2 host tests that need neither the network nor an X display; they run on Linux and,
+// in the Windows host, under wine.
+#include "Vst2HostTest.h"
 #include "HostileInputs.h"
-#include "X11ParentWindow.h"
 
-#include "UnitOnALan.h"
-
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
-namespace vst2
-{
-#include "pluginterfaces/vst2.x/aeffectx.h"
-}
+#ifdef _WIN32
+ #include <windows.h>
+#endif
 
 namespace
 {
-using PluginMain = vst2::AEffect* (*) (vst2::audioMasterCallback);
-
-// The parameter indices the plug-ins reported as changed by themselves; written on the
-// plug-in's message thread, read by the test.
+// The parameter indices the plug-ins reported as changed by themselves.
 std::mutex automationLock;
 std::vector<int> automatedParameters;
-
-std::vector<int> getAutomatedParameters()
-{
-    const std::lock_guard<std::mutex> lock (automationLock);
-    return automatedParameters;
-}
 
 vst2::VstIntPtr hostCallback (vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr, void*, float)
 {
@@ -55,66 +37,85 @@ vst2::VstIntPtr hostCallback (vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstIn
             return 0;
     }
 }
+} // namespace
 
-// Loads the built VST2 module with dlopen and talks to it through its entry point, as a
-// VST2 host does.
-class Vst2HostTest : public ::testing::Test
+void Vst2HostTest::SetUp()
 {
-protected:
-    void SetUp() override
-    {
-        library = dlopen (ZVX_VST2_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (library, nullptr) << dlerror();
-        pluginMain = reinterpret_cast<PluginMain> (dlsym (library, "VSTPluginMain"));
-        ASSERT_NE (pluginMain, nullptr);
-        effect = create();
-        ASSERT_NE (effect, nullptr);
+    ASSERT_TRUE (module.isLoaded()) << module.getError();
+    pluginMain = reinterpret_cast<PluginMain> (module.find ("VSTPluginMain"));
+    ASSERT_NE (pluginMain, nullptr);
+    effect = create();
+    ASSERT_NE (effect, nullptr);
 
-        // The plug-in may already be reporting changes from its own thread.
-        const std::lock_guard<std::mutex> lock (automationLock);
-        automatedParameters.clear();
+    // The plug-in may already be reporting changes from its own thread.
+    clearAutomatedParameters();
+}
+
+void Vst2HostTest::TearDown()
+{
+    for (auto* e : effects)
+        EXPECT_EQ (dispatch (e, vst2::effClose), 1);
+}
+
+vst2::AEffect* Vst2HostTest::create()
+{
+    auto* created = pluginMain (hostCallback);
+
+    if (created != nullptr)
+    {
+        effects.push_back (created);
+        dispatch (created, vst2::effOpen);
     }
 
-    void TearDown() override
+    return created;
+}
+
+vst2::VstIntPtr Vst2HostTest::dispatch (vst2::AEffect* e, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
+{
+    return e->dispatcher (e, opcode, index, value, ptr, opt);
+}
+
+std::string Vst2HostTest::text (int opcode, int index) const
+{
+    char buffer[256] {};
+    dispatch (effect, opcode, index, 0, buffer);
+    return buffer;
+}
+
+void Vst2HostTest::idleFor (std::chrono::milliseconds time)
+{
+   #ifdef _WIN32
+    const auto deadline = std::chrono::steady_clock::now() + time;
+
+    do
     {
-        for (auto* e : effects)
-            EXPECT_EQ (dispatch (e, vst2::effClose), 1);
+        MSG message;
 
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-    vst2::AEffect* create()
-    {
-        auto* created = pluginMain (hostCallback);
-
-        if (created != nullptr)
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
         {
-            effects.push_back (created);
-            dispatch (created, vst2::effOpen);
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
         }
 
-        return created;
+        Sleep (1);
     }
+    while (std::chrono::steady_clock::now() < deadline);
+   #else
+    std::this_thread::sleep_for (time);
+   #endif
+}
 
-    static vst2::VstIntPtr dispatch (vst2::AEffect* e, int opcode, int index = 0, vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
-    {
-        return e->dispatcher (e, opcode, index, value, ptr, opt);
-    }
+std::vector<int> Vst2HostTest::getAutomatedParameters()
+{
+    const std::lock_guard<std::mutex> lock (automationLock);
+    return automatedParameters;
+}
 
-    std::string text (int opcode, int index = 0) const
-    {
-        char buffer[256] {};
-        dispatch (effect, opcode, index, 0, buffer);
-        return buffer;
-    }
-
-    void* library = nullptr;
-    PluginMain pluginMain = nullptr;
-    vst2::AEffect* effect = nullptr;
-    std::vector<vst2::AEffect*> effects;
-};
-} // namespace
+void Vst2HostTest::clearAutomatedParameters()
+{
+    const std::lock_guard<std::mutex> lock (automationLock);
+    automatedParameters.clear();
+}
 
 TEST_F (Vst2HostTest, DescribesItselfAsTheRemoteControlEffect)
 {
@@ -247,60 +248,6 @@ TEST_F (Vst2HostTest, HostileStatesAreReadSafely)
     }
 }
 
-namespace
-{
-bool waitFor (const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds (30))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
-    return true;
-}
-
-// The plug-in on a private network with a simulated unit, made first.
-class Vst2HostOnALanTest : public Vst2HostTest
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (lan.ok()) << lan.error();
-        setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
-        Vst2HostTest::SetUp();
-        unsetenv ("RVL_DEVICE_HTTP_PORT");
-        // A host has the plug-ins of a running session active.
-        dispatch (effect, vst2::effMainsChanged, 0, 1);
-    }
-
-    float attack() const { return effect->getParameter (effect, 0) * 255.0f; }
-
-    UnitOnALan lan;
-};
-} // namespace
-
-// Reports built to break the parser, from the unit's own address, one at a time: the
-// plug-in stays up and still follows the unit's next good report.
-TEST_F (Vst2HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
-{
-    ASSERT_TRUE (waitFor ([this] { return std::abs (attack() - 100.0f) < 0.01f; })) << attack();
-
-    for (const auto& payload : hostileReports())
-    {
-        ASSERT_TRUE (lan.sendReport (payload));
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        EXPECT_NEAR (attack(), 100.0f, 0.01f);
-    }
-
-    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
-    EXPECT_TRUE (waitFor ([this] { return std::abs (attack() - 55.0f) < 0.01f; })) << attack();
-}
-
 TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)
 {
     // Switching Dual Mono on copies each channel-one knob to its channel-two twin; Attack2 is
@@ -313,7 +260,7 @@ TEST_F (Vst2HostTest, ChangesThatAHostValueCausesInOtherParametersAreReported)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
     while (getAutomatedParameters().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        idleFor (std::chrono::milliseconds (5));
 
     EXPECT_EQ (getAutomatedParameters(), std::vector<int> { 9 });
     EXPECT_NEAR (effect->getParameter (effect, 9), 0.5f, 1.0e-4f);
@@ -350,36 +297,6 @@ TEST_F (Vst2HostTest, AudioPassesThroughUnchanged)
 
     dispatch (effect, vst2::effMainsChanged, 0, 0);
 }
-
-TEST_F (Vst2HostTest, EditorOpensInTheHostWindowAndCloses)
-{
-    const X11ParentWindow parent;
-    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
-
-    vst2::ERect* rect = nullptr;
-    ASSERT_NE (dispatch (effect, vst2::effEditGetRect, 0, 0, &rect), 0);
-    ASSERT_NE (rect, nullptr);
-    EXPECT_GT (rect->right - rect->left, 0);
-    EXPECT_GT (rect->bottom - rect->top, 0);
-
-    // The host's idle calls run the plug-in's message loop.
-    const auto idleUntil = [&] (auto condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-        while (! condition() && std::chrono::steady_clock::now() < deadline)
-            dispatch (effect, vst2::effEditIdle);
-
-        return condition();
-    };
-
-    ASSERT_EQ (dispatch (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent.getWindow())), 1);
-    EXPECT_TRUE (idleUntil ([&] { return parent.getNumChildren() == 1; }));
-
-    dispatch (effect, vst2::effEditClose);
-    EXPECT_TRUE (idleUntil ([&] { return parent.getNumChildren() == 0; }));
-}
-
 TEST_F (Vst2HostTest, ShutsDownCleanly)
 {
     // Instances come and go one after another and side by side; TearDown closes them all.
@@ -388,68 +305,5 @@ TEST_F (Vst2HostTest, ShutsDownCleanly)
         auto* extra = create();
         ASSERT_NE (extra, nullptr);
         EXPECT_EQ (text (vst2::effGetEffectName), "Zentravoxv2");
-    }
-}
-
-TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
-{
-    // A Linux host opens and closes plug-ins on its own main thread (here, this one) while
-    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
-    // automation on a third. Dual Mono makes the plug-in change Attack2 (index 9) by itself
-    // on its message thread. Every other instance goes at once, with that change maybe under
-    // way; the others first show that it was reported to the host.
-    constexpr int cycles = 40, blockSize = 256;
-    constexpr int attack = 0, attack2 = 9, dualMono = 17;
-
-    for (int cycle = 0; cycle < cycles; ++cycle)
-    {
-        SCOPED_TRACE (cycle);
-        {
-            const std::lock_guard<std::mutex> lock (automationLock);
-            automatedParameters.clear();
-        }
-
-        auto* instance = create();
-        ASSERT_NE (instance, nullptr);
-        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
-
-        dispatch (instance, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
-        dispatch (instance, vst2::effSetBlockSize, 0, blockSize);
-        dispatch (instance, vst2::effMainsChanged, 0, 1);
-
-        std::thread audio ([&]
-        {
-            std::vector<float> left (blockSize), right (blockSize);
-            float* channels[] { left.data(), right.data() };
-
-            for (int block = 0; block < 8; ++block)
-            {
-                instance->setParameter (instance, attack, attackValue);
-                instance->setParameter (instance, dualMono, block % 2 == 0 ? 1.0f : 0.0f);
-                instance->processReplacing (instance, channels, channels, blockSize);
-            }
-
-            instance->setParameter (instance, dualMono, 1.0f);
-            instance->processReplacing (instance, channels, channels, blockSize);
-        });
-
-        audio.join();
-
-        if (cycle % 2 == 1)
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-            while (std::abs (instance->getParameter (instance, attack2) - attackValue) > 1.0e-3f
-                   && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-            EXPECT_NEAR (instance->getParameter (instance, attack2), attackValue, 1.0e-3f);
-            const auto reported = getAutomatedParameters();
-            EXPECT_NE (std::find (reported.begin(), reported.end(), attack2), reported.end());
-        }
-
-        dispatch (instance, vst2::effMainsChanged, 0, 0);
-        EXPECT_EQ (dispatch (instance, vst2::effClose), 1);
-        effects.erase (std::find (effects.begin(), effects.end(), instance));
     }
 }

@@ -1,0 +1,252 @@
+#include "Vst3HostTest.h"
+
+#include "support/MessagePump.h"
+#include "support/VirtualLan.h"
+
+#include "SimulatedUnit.h"
+
+#include "HostileInputs.h"
+#include "UnitOnALan.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+// The plug-in on a private network with a simulated unit, made before the module is loaded.
+class Vst3HostOnALanTest : public Vst3HostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (lan.ok()) << lan.error();
+        setenv ("RVL_DEVICE_HTTP_PORT", juce::String (UnitOnALan::httpPort).toRawUTF8(), 1);
+        Vst3HostTest::SetUp();
+        instance = createInstance();
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        ASSERT_NE (instance, nullptr);
+        // A host has the plug-ins of a running session active.
+        instance->prepareToPlay (48000.0, 512);
+    }
+
+    float attack() const { return instance->getParameters()[0]->getValue() * 255.0f; }
+
+    bool attackBecomes (float value, int limitMs)
+    {
+        return pumpUntil ([this, value] { return std::abs (attack() - value) < 0.01f; }, limitMs);
+    }
+
+    UnitOnALan lan;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+// Reports built to break the parser, from the unit's own address, one at a time: the
+// plug-in stays up and still follows the unit's next good report.
+TEST_F (Vst3HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
+{
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+
+    for (const auto& payload : hostileReports())
+    {
+        ASSERT_TRUE (lan.sendReport (payload));
+        pumpFor (300);
+        EXPECT_NEAR (attack(), 100.0f, 0.01f);
+    }
+
+    ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
+    EXPECT_TRUE (attackBecomes (55.0f, 30000)) << attack();
+}
+
+TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
+{
+    // A Linux host creates and deletes plug-ins on its own main thread (here, this one) while
+    // JUCE runs the plug-in's messages on a thread of its own, and plays the audio with the
+    // automation on a third. Dual Mono makes the plug-in change Attack2 by itself on its
+    // message thread. Every other instance goes at once, with that change maybe under way;
+    // the others first show that it reached the host.
+    constexpr int cycles = 40;
+    constexpr int attack = 0, attack2 = 9, dualMono = 17;
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        auto& parameters = instance->getParameters();
+        const auto attackValue = (float) (cycle + 1) / (float) (cycles + 1);
+
+        instance->prepareToPlay (48000.0, 256);
+        std::atomic<bool> played { false };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                parameters[attack]->setValueNotifyingHost (attackValue);
+                parameters[dualMono]->setValueNotifyingHost (block % 2 == 0 ? 1.0f : 0.0f);
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            }
+
+            parameters[dualMono]->setValueNotifyingHost (1.0f);
+            instance->processBlock (buffer, midi);
+            played = true;
+        });
+
+        pumpUntil ([&] { return played.load(); });
+        audio.join();
+
+        if (cycle % 2 == 1)
+            EXPECT_TRUE (pumpUntil ([&] { return std::abs (parameters[attack2]->getValue() - attackValue) < 1.0e-3f; }))
+                << parameters[attack2]->getValue();
+
+        instance->releaseResources();
+        instance.reset();
+    }
+}
+
+namespace
+{
+// A Dual Mono project whose channel-2 values differ from channel 1's: host parameter index,
+// knob index, value in the parameter's own range, full scale of the range.
+struct ProjectValue
+{
+    int index, knob;
+    float value, fullScale;
+};
+
+constexpr ProjectValue dualMonoProject[] = {
+    { 0, 0, 100, 255 }, { 1, 1, 101, 255 }, { 2, 2, 102, 255 },  { 3, 3, 103, 255 },  { 4, 8, 104, 255 },
+    { 6, 11, 105, 255 }, { 7, 12, 106, 255 }, { 5, 10, 3, 10 },   { 17, 22, 1, 1 },    { 9, 15, 11, 255 },
+    { 12, 16, 12, 255 }, { 8, 17, 13, 255 },  { 10, 18, 14, 255 }, { 11, 19, 15, 255 }, { 13, 20, 16, 255 },
+    { 14, 21, 17, 255 },
+};
+
+// The unit's scale of a project value: Mode goes with its Dual Mono offset.
+int unitValueOf (const ProjectValue& value)
+{
+    return (int) value.value + (value.knob == 10 ? 12 : 0);
+}
+
+class Vst3DualMonoRoundTripTest : public Vst3HostTest
+{
+protected:
+    void SetUp() override
+    {
+        Vst3HostTest::SetUp();
+        lan.addSubnet ("10.62.1.1/24");
+        unitHost = lan.addHost (0, "10.62.1.10/24");
+        ASSERT_TRUE (lan.ok()) << lan.error();
+
+        SimUnit::UnitConfig config;
+        config.bindAddress = "10.62.1.10";
+        config.httpPort = 8080;
+        config.discoveryPort = 4029;
+        config.broadcastAddress = "10.62.1.255";
+        config.reportTarget = "10.62.1.1";
+        config.reportPort = 50505;
+        unit = std::make_unique<SimUnit::SimulatedUnit> (config);
+
+        bool started = false;
+        lan.inside (unitHost, [&] { started = unit->start(); });
+        ASSERT_TRUE (started) << unit->getError();
+        setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
+    }
+
+    void TearDown() override
+    {
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+        unit.reset();
+    }
+
+    static void set (juce::AudioPluginInstance& instance, const ProjectValue& value)
+    {
+        instance.getParameters()[value.index]->setValueNotifyingHost (value.value / value.fullScale);
+    }
+
+    bool unitHoldsTheProject()
+    {
+        for (const auto& value : dualMonoProject)
+            if (unit->getState().getKnob (value.knob) != unitValueOf (value))
+                return false;
+
+        return true;
+    }
+
+    VirtualLan lan;
+    int unitHost = -1;
+    std::unique_ptr<SimUnit::SimulatedUnit> unit;
+};
+
+TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoValues)
+{
+    constexpr int patience = 30000;
+    juce::MemoryBlock saved;
+    {
+        auto source = createInstance();
+        ASSERT_NE (source, nullptr);
+        source->prepareToPlay (48000.0, 512);
+
+        // Connected once the unit takes a change (it then also knows the unit's serial).
+        const ProjectValue probe { 2, 2, 77, 255 };
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    set (*source, probe);
+                                    return unit->getState().getKnob (2) == 77;
+                                },
+                                patience));
+
+        // Connecting, the plug-in took the unit's report and told this host, which hands a
+        // change told from the plug-in's own thread back to the plug-in on a later tick of its
+        // message thread: one still waiting would overtake the project's values set below.
+        // Saving makes the host hand them over now.
+        juce::MemoryBlock handedOver;
+        source->getStateInformation (handedOver);
+
+        for (const auto& value : dualMonoProject)
+            set (*source, value);
+
+        ASSERT_TRUE (pumpUntil ([&] { return unitHoldsTheProject(); }, patience));
+        source->getStateInformation (saved);
+    }
+
+    // The unit forgets the project before a fresh instance loads it.
+    for (const auto& value : dualMonoProject)
+        unit->getState().setKnob (value.knob, 0);
+
+    for (const auto withUnit : { true, false })
+    {
+        SCOPED_TRACE (withUnit ? "with the unit" : "without a unit");
+
+        if (! withUnit)
+            unit->stop();
+
+        auto target = createInstance();
+        ASSERT_NE (target, nullptr);
+        target->setStateInformation (saved.getData(), (int) saved.getSize());
+        target->prepareToPlay (48000.0, 512);
+        pumpFor (200);
+
+        for (const auto& value : dualMonoProject)
+            EXPECT_NEAR (target->getParameters()[value.index]->getValue(), value.value / value.fullScale, 1.0e-4f) << value.knob;
+
+        if (withUnit)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return unitHoldsTheProject(); }, patience));
+
+            // Its later reports change nothing.
+            pumpFor (1500);
+            EXPECT_TRUE (unitHoldsTheProject());
+
+            for (const auto& value : dualMonoProject)
+                EXPECT_NEAR (target->getParameters()[value.index]->getValue(), value.value / value.fullScale, 1.0e-4f) << value.knob;
+        }
+    }
+}
+} // namespace
+
