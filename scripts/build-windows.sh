@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-windows}"
-jobs="${BUILD_JOBS:-3}"
+jobs="${BUILD_JOBS:-$(nproc)}"
 toolchain="$root/cmake/MinGW64Toolchain.cmake"
 work="$build/library-sources"
 

@@ -3,13 +3,15 @@
 # virtual X display; then builds the system's code and its own tests once more with
 # ThreadSanitizer, and once more with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # runs them again, where any report fails the run. Last, the fuzz targets (clang, libFuzzer)
-# run for a bounded time each and over every input that ever crashed them.
+# run for a bounded time each and over every input that ever crashed them. Then the Windows
+# x64 build is cross-compiled and its tests run, the Windows test host under wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 tsan_build="${TSAN_BUILD_DIR:-$root/build-tsan}"
 asan_build="${ASAN_BUILD_DIR:-$root/build-asan}"
 fuzz_build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+windows_build="${WINDOWS_BUILD_DIR:-$root/build-windows}"
 
 # Configures a build folder whose code is compiled with the given flags and linked with the
 # given link flags; further arguments go to cmake.
@@ -60,3 +62,9 @@ cmake --build "$fuzz_build" --parallel "$(nproc)" --target zvx_fuzzers
 
 "$root/scripts/netns-run" \
     ctest --test-dir "$fuzz_build" --output-on-failure --parallel "$(nproc)" --label-regex fuzz "$@"
+
+# The Windows x64 deliverables, cross-compiled with MinGW-w64: their export tables and imports,
+# and the Windows test host under wine (a prefix of its own inside the build folder).
+BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" -DBUILD_TESTING=ON
+"$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" "$@"
