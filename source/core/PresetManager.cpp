@@ -33,10 +33,24 @@ juce::File presetFolderFor (const juce::String& companyFolderName, const juce::S
 // The longest name of one file or folder that the file system takes (NAME_MAX), in bytes.
 constexpr int maxFileNameBytes = 255;
 
+// Windows opens a device instead of a file for these names, in any folder and with any
+// extension: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9.
+bool isDeviceName (const juce::String& step)
+{
+    const auto base = step.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+
+    return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT")) && base[3] >= '1' && base[3] <= '9';
+}
+
 // A name may only address a file below the preset folder and must fit the file system: no
 // absolute or home-relative path, no empty, "." or ".." step, no backslash (a folder
 // separator on other systems), no control characters, and no step longer than a file name
-// can be. Returns why the name cannot be used, or an empty text.
+// can be. Preset folders move between systems, so what would leave the folder or name a
+// device on Windows is refused everywhere: no ":" (a drive, as in "C:x", or a stream, as in
+// "a:stream") and no device name. Returns why the name cannot be used, or an empty text.
 juce::String whyNameDoesNotFit (const juce::String& name, const juce::String& extension)
 {
     if (name.isEmpty())
@@ -52,11 +66,19 @@ juce::String whyNameDoesNotFit (const juce::String& name, const juce::String& ex
         if (character < ' ' || character == 0x7f)
             return "A preset name cannot contain control characters.";
 
+    if (name.containsChar (':'))
+        return "A preset name cannot contain \":\".";
+
     const auto steps = juce::StringArray::fromTokens (name, "/", {});
 
     for (const auto& step : steps)
+    {
         if (step.isEmpty() || step == "." || step == "..")
             return "A preset name cannot contain empty, \".\" or \"..\" folder names.";
+
+        if (isDeviceName (step))
+            return "A preset name cannot use a device name such as \"NUL\" or \"COM1\".";
+    }
 
     for (int index = 0; index < steps.size(); ++index)
     {

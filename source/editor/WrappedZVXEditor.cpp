@@ -54,13 +54,19 @@ int widestFittingWidth (int designHeight)
     return juce::jmin (area.getWidth(), widthFromHeight);
 }
 
-// JUCE keeps the all-users file of a Linux program in /var, which only the administrator
-// may write, so everybody else would fall back to a file in the home folder. The settings
-// live in the user's XDG configuration folder instead, where every user can keep a scale.
+// The settings are common to all users. On Windows JUCE keeps such a file in the common
+// application-data folder, which every user may write. JUCE keeps the all-users file of a
+// Linux program in /var, which only the administrator may write, so everybody else would
+// fall back to a file in the home folder; there the settings live in the user's XDG
+// configuration folder instead, where every user can keep a scale.
 juce::String settingsFolder()
 {
+   #if JUCE_WINDOWS
+    return "Zentravox";
+   #else
     const auto base = UserFolders::roamingAppData();
     return base.empty() ? juce::String() : juce::File (base).getChildFile ("Zentravox").getFullPathName();
+   #endif
 }
 
 juce::PropertiesFile::Options settingsOptions()

@@ -3,6 +3,7 @@
 #include "platform/SocketHandle.h"
 
 #include <algorithm>
+#include <chrono>
 
 bool OpenSockets::add (int socketHandle)
 {
@@ -28,6 +29,23 @@ void OpenSockets::shutAll()
 
     for (const auto handle : handles)
         SocketHandle::wakeWaiters (handle);
+}
+
+bool OpenSockets::waitUntilReadable (int socketHandle, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        const auto slice = (int) std::min<long long> (std::max<long long> (left, 0), SocketHandle::longestWaitMs);
+
+        if (SocketHandle::waitUntilReadable (socketHandle, slice))
+            return true;
+
+        if (shut || left <= slice)
+            return false;
+    }
 }
 
 OpenSockets::Scope::Scope (OpenSockets& ownerToUse, int socketHandle)

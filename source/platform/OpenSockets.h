@@ -18,6 +18,10 @@ public:
     void shutAll();
     bool isShut() const { return shut; }
 
+    // SocketHandle::waitUntilReadable on one of the sockets, which also ends, with false, once
+    // shutAll has run, on every platform (see SocketHandle::longestWaitMs).
+    bool waitUntilReadable (int socketHandle, int timeoutMs) const;
+
     // Adds a socket for the lifetime of the scope and removes it again at its end.
     class Scope
     {

@@ -16,4 +16,10 @@ public:
     static bool waitUntilReadable (int socketHandle, int timeoutMs);
 
     static void close (int socketHandle);
+
+    // How long one wait may last when another thread may have to end it. Shutting a socket
+    // down ends every wait on it on POSIX, so there a wait is never cut; Winsock does not
+    // end a select that way, so there a wait is made in slices of this length, and whoever
+    // shuts the socket down is heard at the end of a slice.
+    static const int longestWaitMs;
 };

@@ -538,6 +538,39 @@ TEST_F (PresetManagerTest, NamesThatLeaveThePresetFolderAreRefused)
     }
 }
 
+// Preset folders move between systems: a name that is a drive, a stream or a device on
+// Windows is refused everywhere, and names that only resemble one are kept.
+TEST_F (PresetManagerTest, NamesThatAreDrivesStreamsOrDevicesOnWindowsAreRefused)
+{
+    const juce::String refused[] = {
+        "C:x", "C:", "Live/C:Drums", "a:stream", "Drums:Zone.Identifier",
+        "NUL", "nul", "CON", "PRN", "AUX", "COM1", "com9", "LPT1", "Lpt9",
+        "NUL.txt", "con.tar.gz", "AUX ", "Live/NUL", "COM1/Drums",
+    };
+    const juce::String kept[] = { "NULL", "Console", "COM10", "LPT", "COM0", "Aux Send", "Live/Nullify", "nul_" };
+
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+
+    for (const auto& name : refused)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (presets().getPresetFile (name), juce::File());
+
+        const auto filesBefore = filesBelow (home).size();
+        EXPECT_TRUE (presets().savePreset (name).failed());
+        EXPECT_EQ (filesBelow (home).size(), filesBefore);
+        EXPECT_EQ (presetName(), "Kept");
+    }
+
+    for (const auto& name : kept)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (presets().savePreset (name).wasOk());
+        EXPECT_TRUE (presets().getPresetFile (name).existsAsFile());
+    }
+}
+
 TEST_F (PresetManagerTest, FailedWriteLeavesTheEarlierPresetIntact)
 {
     setParameter ("0", 10.0f);

@@ -213,12 +213,12 @@ int Broadcast::sendAndReceive (int address)
 
     DatagramIo::sendTo (socketHandle, (uint32_t) address, unitPort, discoveryText, sizeof (discoveryText) - 1);
 
-    if (! SocketHandle::waitUntilReadable (socketHandle, firstAnswerWaitMs) || openSockets.isShut())
+    if (! openSockets.waitUntilReadable (socketHandle, firstAnswerWaitMs) || openSockets.isShut())
         return finish (probeNoAnswer);
 
     const auto listeningSince = juce::Time::getMillisecondCounter();
 
-    while (SocketHandle::waitUntilReadable (socketHandle, nextAnswerWaitMs))
+    while (openSockets.waitUntilReadable (socketHandle, nextAnswerWaitMs))
     {
         char buffer[512] = {};
         std::string sender;

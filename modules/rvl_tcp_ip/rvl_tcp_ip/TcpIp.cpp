@@ -93,7 +93,7 @@ int TcpIp::exchange (int socketHandle, const juce::String& request, juce::uint32
         const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
         const auto wait = juce::jmin (readWaitMs, maxRequestMs - elapsed);
 
-        if (wait <= 0 || ! SocketHandle::waitUntilReadable (socketHandle, wait))
+        if (wait <= 0 || ! openSockets.waitUntilReadable (socketHandle, wait))
             break;
 
         const auto wanted = juce::jmin ((int) sizeof (buffer), maxReplyBytes - (int) received.getDataSize());

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+
+const int SocketHandle::longestWaitMs = INT_MAX;
 
 void SocketHandle::wakeWaiters (int socketHandle)
 {

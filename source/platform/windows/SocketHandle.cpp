@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+const int SocketHandle::longestWaitMs = 50;
+
 void SocketHandle::wakeWaiters (int socketHandle)
 {
     if (socketHandle >= 0)

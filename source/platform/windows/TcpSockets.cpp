@@ -7,6 +7,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace
@@ -18,18 +19,32 @@ bool setNonBlocking (SOCKET handle, bool shouldBeNonBlocking)
 }
 
 // Winsock reports a connect that completed in the write set and one that failed in the
-// except set.
-bool waitUntilConnected (SOCKET handle, int timeoutMs)
+// except set. Shutting the socket down does not end the wait, so it is made in slices and
+// ends once the open sockets are shut.
+bool waitUntilConnected (SOCKET handle, int timeoutMs, const OpenSockets& openSockets)
 {
-    const auto limitMs = std::max (0, timeoutMs);
-    fd_set writable, failed;
-    FD_ZERO (&writable);
-    FD_ZERO (&failed);
-    FD_SET (handle, &writable);
-    FD_SET (handle, &failed);
-    timeval limit { limitMs / 1000, (limitMs % 1000) * 1000 };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
-    return select (0, nullptr, &writable, &failed, &limit) > 0 && FD_ISSET (handle, &writable) && ! FD_ISSET (handle, &failed);
+    while (! openSockets.isShut())
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        const auto sliceMs = (int) std::min<long long> (std::max<long long> (left, 0), SocketHandle::longestWaitMs);
+        fd_set writable, failed;
+        FD_ZERO (&writable);
+        FD_ZERO (&failed);
+        FD_SET (handle, &writable);
+        FD_SET (handle, &failed);
+        timeval limit { sliceMs / 1000, (sliceMs % 1000) * 1000 };
+        const auto count = select (0, nullptr, &writable, &failed, &limit);
+
+        if (count != 0)
+            return count > 0 && FD_ISSET (handle, &writable) && ! FD_ISSET (handle, &failed);
+
+        if (left <= sliceMs)
+            return false;
+    }
+
+    return false;
 }
 
 bool connectionCompleted (SOCKET handle)
@@ -80,7 +95,7 @@ int TcpSockets::connectWithin (const std::string& ipv4Address, int port, int tim
         const OpenSockets::Scope scope (openSockets, handle);
 
         connected = scope.isOpen()
-                    && (started == 0 || (inProgress && waitUntilConnected (socketHandle, timeoutMs) && connectionCompleted (socketHandle)));
+                    && (started == 0 || (inProgress && waitUntilConnected (socketHandle, timeoutMs, openSockets) && connectionCompleted (socketHandle)));
     }
 
     if (! connected)
