@@ -249,4 +249,3 @@ TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoV
     }
 }
 } // namespace
-
