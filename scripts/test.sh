@@ -64,7 +64,9 @@ cmake --build "$fuzz_build" --parallel "$(nproc)" --target zvx_fuzzers
     ctest --test-dir "$fuzz_build" --output-on-failure --parallel "$(nproc)" --label-regex fuzz "$@"
 
 # The Windows x64 deliverables, cross-compiled with MinGW-w64: their export tables and imports,
-# and the Windows test host under wine (a prefix of its own inside the build folder).
-BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" -DBUILD_TESTING=ON
+# the Windows test host under wine (a prefix of its own inside the build folder), the plug-in
+# beside the Linux build's simulated unit and the plug-in's window drawn offscreen.
+BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" -DBUILD_TESTING=ON \
+    -DZVX_LINUX_SIM_UNIT="$build/tools/sim_unit/zvx-sim-unit"
 "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" "$@"

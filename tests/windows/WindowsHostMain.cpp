@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// The hosts use JUCE's own plug-in hosting, which needs JUCE's message manager.
+// The hosts use JUCE's own plug-in hosting, and the plug-in's window JUCE's GUI: both need
+// JUCE's message manager.
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;

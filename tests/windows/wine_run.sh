@@ -19,6 +19,9 @@ if [ ! -f "$profile" ]; then
     tar -C "$WINEPREFIX/drive_c" -cf "$profile" users ProgramData
 fi
 
+# Wine's sockets are made by its server, which outlives its last program by a few seconds: a
+# server left by an earlier run may sit in another network namespace. Wait until it is gone.
+/usr/lib/wine/wineserver64 -w
 rm -rf "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" "$HOME"
 mkdir -p "$HOME"
 tar -C "$WINEPREFIX/drive_c" -xf "$profile"

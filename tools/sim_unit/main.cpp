@@ -1,5 +1,6 @@
 #include "SimulatedUnit.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +30,7 @@ Options:
   --slow-pause MS        pause between reply pieces under the slow fault (default 100)
   --fault NAME           switch a fault on; may be given several times
   --lively               swing the meters and turn a knob now and then
+  --print-requests       print the path of every HTTP request received, as "request PATH"
   --help                 show this text
 
 Faults:
@@ -67,6 +69,19 @@ bool isIpv4 (const std::string& text)
     return inet_pton (AF_INET, text.c_str(), &address) == 1;
 }
 
+// Prints the requests received since the given count; returns the new count.
+size_t printRequestsAfter (const SimUnit::RequestLog& log, size_t printed)
+{
+    const auto received = log.count();
+    const auto kept = log.all();
+    const auto fresh = std::min (received - printed, kept.size());
+
+    for (auto request = kept.end() - (std::ptrdiff_t) fresh; request != kept.end(); ++request)
+        std::cout << "request " << request->path << std::endl;
+
+    return received;
+}
+
 int fail (const std::string& message)
 {
     std::cerr << "zvx-sim-unit: " << message << " (see --help)\n";
@@ -82,6 +97,7 @@ int main (int argc, char* argv[])
     config.discoveryPort = 4029;
     config.reportPort = 50505;
     config.announcePort = 50001;
+    bool printRequests = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -93,9 +109,9 @@ int main (int argc, char* argv[])
             return 0;
         }
 
-        if (option == "--lively")
+        if (option == "--lively" || option == "--print-requests")
         {
-            config.lively = true;
+            (option == "--lively" ? config.lively : printRequests) = true;
             continue;
         }
 
@@ -181,8 +197,22 @@ int main (int argc, char* argv[])
               << ", discovery port " << bound.discoveryPort << ", reports to " << bound.reportTarget << ":" << bound.reportPort
               << std::endl;
 
-    int received = 0;
-    sigwait (&stopSignals, &received);
+    if (printRequests)
+    {
+        const timespec slice { 0, 50000000 };
+        size_t printed = 0;
+
+        while (sigtimedwait (&stopSignals, nullptr, &slice) < 0)
+            printed = printRequestsAfter (unit.getRequests(), printed);
+
+        printRequestsAfter (unit.getRequests(), printed);
+    }
+    else
+    {
+        int received = 0;
+        sigwait (&stopSignals, &received);
+    }
+
     unit.stop();
     std::cout << "stopped after " << unit.getRequests().count() << " HTTP requests, " << unit.getReportsSent() << " reports" << std::endl;
     return 0;
