@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-// The preset tests that need what only POSIX systems offer: named pipes, /dev/zero, a file size
-// limit and the simulated unit.
+// The preset tests that need what only POSIX systems offer: named pipes, /dev/zero, a file
+// size limit and the simulated unit.
 
 namespace
 {
