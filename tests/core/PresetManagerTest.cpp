@@ -1,20 +1,8 @@
-#include "core/PresetManager.h"
-#include "core/PluginProcessor.h"
+#include "PresetManagerFixture.h"
+
 #include "state/StateIdentifiers.h"
 
-#include "../support/KnobRequests.h"
-#include "../support/MessagePump.h"
-#include "../support/ScopedEnvironmentVariable.h"
-
-#include "SimulatedUnit.h"
-
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace
 {
@@ -49,22 +37,6 @@ const char* const excludedPropertyNames[] = {
 };
 
 const char* const excludedChildTypeNames[] = { "DEVICE_IP_LIST", "SERIAL_ARRAY", "DNAME_ARRAY" };
-
-// A preset written by hand: it names another unit, carries every kind of bookkeeping the
-// running state must keep for itself, and lacks the PARAM elements of most knobs.
-const char* const foreignPreset = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ZENTRA DEVICE_IP="192.168.1.99" SERIAL="OTHERUNIT0" CONNECTION="0" UDP_CONNECTED="0"
-        BROADCAST_DOWN="1" presetName="Something else" DUAL_MONO="1">
-  <PARAM id="0" value="42">
-    <MANUAL_OVERRIDE MANUAL_OVERRIDE="1"/>
-    <MANUAL_OVERRIDE MANUAL_OVERRIDE="1"/>
-  </PARAM>
-  <PARAM id="6" value="12"/>
-  <PARAM id="7" value="1"/>
-  <DEVICE_IP_LIST><DEVICE_IP DEVICE_IP="192.168.1.99" SERIAL="OTHERUNIT0"/></DEVICE_IP_LIST>
-  <SERIAL_ARRAY><SERIAL_ARRAY_ITEM SERIAL="OTHERUNIT0"/></SERIAL_ARRAY>
-</ZENTRA>
-)";
 
 int countChildrenOfType (const juce::ValueTree& tree, const juce::Identifier& type)
 {
@@ -112,64 +84,6 @@ struct FoundUnitsWatcher : juce::ValueTree::Listener
     int entriesAdded = 0;
 };
 
-// Makes every write of this process fail beyond the given file size, the way a full disk
-// does part-way through a file.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previousLimit);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, previousLimit.rlim_max };
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previousLimit);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previousLimit {};
-    void (*previousHandler) (int) = nullptr;
-};
-
-class PresetManagerTest : public ::testing::Test
-{
-protected:
-    juce::ValueTree& state() { return processor->apvts.state; }
-    Service::PresetManager& presets() { return *processor->presetManager; }
-    juce::File folder() const { return documents.getChildFile ("Ravolt Tonwerke/Zentravox/Presets"); }
-
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float parameter (const juce::String& id) const { return processor->apvts.getRawParameterValue (id)->load(); }
-
-    juce::String presetName() { return state()["presetName"].toString(); }
-
-    juce::Array<juce::File> filesBelow (const juce::File& root) const
-    {
-        return root.findChildFiles (juce::File::findFiles, true, "*");
-    }
-
-    const juce::File home { juce::String (std::getenv ("HOME")) };
-    const juce::File documents { home.getChildFile ("Documents-" + juce::Uuid().toString()) };
-    const ScopedEnvironmentVariable documentsVariable { "XDG_DOCUMENTS_DIR",
-        documents.getFullPathName().toStdString() };
-    std::unique_ptr<RVL::PluginProcessor> processor = std::make_unique<RVL::PluginProcessor>();
-
-    void TearDown() override
-    {
-        processor.reset();
-        documents.deleteRecursively();
-    }
-};
 } // namespace
 
 TEST_F (PresetManagerTest, FolderAndExclusionListsAreSetUp)
@@ -431,61 +345,6 @@ TEST_F (PresetManagerTest, AnotherUnitClearsThePresetName)
     EXPECT_EQ (presets().currentPreset.toString(), "");
 }
 
-TEST_F (PresetManagerTest, LoadsOfWhatIsNoPresetChangeNothing)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void (const juce::File&)> prepare;
-    };
-
-    const Case cases[] = {
-        { "Missing", [] (const juce::File&) {} },
-        { "", [] (const juce::File&) {} },
-        { "Folder", [] (const juce::File& file) { file.createDirectory(); } },
-        { "Broken", [] (const juce::File& file) { file.replaceWithText ("<ZENTRA><PARAM id=\"0\" value=\"42\""); } },
-        { "Other root",
-            [] (const juce::File& file) { file.replaceWithText ("<OTHER><PARAM id=\"0\" value=\"42\"/></OTHER>"); } },
-        { "Empty", [] (const juce::File& file) { file.replaceWithText (""); } },
-        { "Oversized",
-            [] (const juce::File& file)
-            {
-                file.replaceWithText ("<ZENTRA padding=\"" + juce::String::repeatedString ("x", 2 * 1024 * 1024)
-                    + "\"><PARAM id=\"0\" value=\"42\"/></ZENTRA>");
-            } },
-        { "Deeply nested",
-            [] (const juce::File& file)
-            {
-                file.replaceWithText ("<ZENTRA><PARAM id=\"0\" value=\"42\"/>" + juce::String::repeatedString ("<a>", 50000)
-                    + juce::String::repeatedString ("</a>", 50000) + "</ZENTRA>");
-            } },
-        { "Lower-case root",
-            [] (const juce::File& file) { file.replaceWithText ("<zentra><PARAM id=\"0\" value=\"42\"/></zentra>"); } },
-        { "Named pipe",
-            [] (const juce::File& file) { mkfifo (file.getFullPathName().toRawUTF8(), 0600); } },
-        { "Endless device",
-            [] (const juce::File& file) { file.getParentDirectory().createDirectory(); juce::File ("/dev/zero").createSymbolicLink (file, true); } },
-    };
-
-    setParameter ("0", 10.0f);
-    presets().savePreset ("Before");
-
-    for (const auto& testCase : cases)
-    {
-        SCOPED_TRACE (testCase.name);
-        testCase.prepare (folder().getChildFile (juce::String (testCase.name) + ".fxb"));
-        const auto treeBefore = state();
-        const auto contentBefore = state().createCopy();
-
-        presets().loadPreset (testCase.name);
-
-        EXPECT_EQ (state(), treeBefore) << "the state tree was replaced";
-        EXPECT_TRUE (state().isEquivalentTo (contentBefore));
-        EXPECT_EQ (presetName(), "Before");
-        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
-    }
-}
-
 TEST_F (PresetManagerTest, NamesThatLeaveThePresetFolderAreRefused)
 {
     const juce::String names[] = {
@@ -571,29 +430,6 @@ TEST_F (PresetManagerTest, NamesThatAreDrivesStreamsOrDevicesOnWindowsAreRefused
     }
 }
 
-TEST_F (PresetManagerTest, FailedWriteLeavesTheEarlierPresetIntact)
-{
-    setParameter ("0", 10.0f);
-    presets().savePreset ("Keep");
-    const auto file = folder().getChildFile ("Keep.fxb");
-    const auto earlier = file.loadFileAsString();
-    ASSERT_GT (earlier.length(), 200);
-
-    setParameter ("0", 200.0f);
-    {
-        const ScopedFileSizeLimit diskFillsUp ((rlim_t)earlier.length() / 2);
-        presets().savePreset ("Keep");
-        presets().savePreset ("Fresh");
-    }
-
-    EXPECT_EQ (file.loadFileAsString(), earlier);
-    EXPECT_EQ (filesBelow (folder()), juce::Array<juce::File> ({ file })) << "no partial or temporary file is left";
-    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Keep"));
-
-    presets().savePreset ("Keep");
-    EXPECT_DOUBLE_EQ (juce::parseXML (file)->getChildByAttribute ("id", "0")->getDoubleAttribute ("value"), 200.0);
-}
-
 TEST_F (PresetManagerTest, FoundUnitsListStaysTheOneThatSweepsRebuildAcrossLoads)
 {
     // A discovery may keep the node it made at start-up, or look the list up in the live
@@ -630,73 +466,6 @@ TEST_F (PresetManagerTest, FoundUnitsListStaysTheOneThatSweepsRebuildAcrossLoads
     }
 
     state().removeListener (&watcher);
-}
-
-TEST_F (PresetManagerTest, LoadingSendsTheChangedParametersToTheUnit)
-{
-    struct Case
-    {
-        const char* label;
-        bool pluginInitialising;
-        std::vector<KnobRequests::Pair> sentByTheLoad;
-    };
-
-    const Case cases[] = {
-        // Only what differs from the running values, in the unit's scale (Autogain x255).
-        { "running", false, { { "0", "10" }, { "5", "255" } } },
-        // Until the unit's own knob report has been applied nothing goes to the unit.
-        { "initialising", true, {} },
-    };
-
-    SimUnit::SimulatedUnit unit { SimUnit::UnitConfig {} };
-    ASSERT_TRUE (unit.start()) << unit.getError();
-
-    for (const auto& testCase : cases)
-    {
-        SCOPED_TRACE (testCase.label);
-        processor = std::make_unique<RVL::PluginProcessor>();
-        state().setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
-        state().setProperty (Ids::HTTP_PORT, (int)unit.getHttpPort(), nullptr);
-        state().setProperty (Ids::PLUGIN_INIT, false, nullptr);
-
-        setParameter ("0", 10.0f);
-        setParameter ("1", 20.0f);
-        setParameter ("5", 1.0f);
-        setParameter ("6", 3.0f);
-        presets().savePreset ("Sent");
-
-        setParameter ("0", 100.0f);
-        setParameter ("5", 0.0f);
-        ASSERT_TRUE (pumpUntil (
-            [&]
-            {
-                return KnobRequests::received (unit.getRequests(), "0", "100")
-                    && KnobRequests::received (unit.getRequests(), "5", "0");
-            }));
-
-        state().setProperty (Ids::PLUGIN_INIT, testCase.pluginInitialising, nullptr);
-        unit.getRequests().clear();
-        presets().loadPreset ("Sent");
-
-        if (!testCase.sentByTheLoad.empty())
-            ASSERT_TRUE (pumpUntil (
-                [&] { return KnobRequests::allPairs (unit.getRequests()).size() >= testCase.sentByTheLoad.size(); }));
-
-        pumpFor (100);
-        auto sent = KnobRequests::allPairs (unit.getRequests());
-        std::sort (sent.begin(), sent.end());
-        EXPECT_EQ (sent, testCase.sentByTheLoad);
-        EXPECT_FLOAT_EQ (parameter ("0"), 10.0f);
-    }
-}
-
-TEST_F (PresetManagerTest, OnlyRegularFilesAreListed)
-{
-    presets().savePreset ("Real");
-    mkfifo (folder().getChildFile ("Pipe.fxb").getFullPathName().toRawUTF8(), 0600);
-    juce::File ("/dev/zero").createSymbolicLink (folder().getChildFile ("Zero.fxb"), true);
-
-    EXPECT_EQ (presets().getAllPresets(), juce::StringArray { "Real" });
 }
 
 // Well-formed, if odd: a processing instruction followed by text inside the root.
@@ -810,34 +579,6 @@ TEST_F (PresetManagerTest, APresetFolderReachedThroughALinkWorks)
     processor.reset();
     documents.deleteFile();
     real.deleteRecursively();
-}
-
-// Every name the list offers loads; files that no name can reach are not listed.
-TEST_F (PresetManagerTest, OnlyWhatLoadsByItsNameIsListed)
-{
-    const char* const unreachable[] = { "~Mix", "Tab\tName", "Bell\aName", "Back\\slash", "Line\nBreak" };
-
-    for (const auto* fileName : unreachable)
-        ASSERT_TRUE (juce::File (folder().getFullPathName() + "/" + fileName + ".fxb").replaceWithText (foreignPreset))
-            << fileName;
-
-    ASSERT_TRUE (folder().getChildFile ("Live").createDirectory());
-    ASSERT_TRUE (folder().getChildFile ("Live/~Keys.fxb").replaceWithText (foreignPreset));
-    ASSERT_EQ (mkfifo (folder().getChildFile ("Pipe.fxb").getFullPathName().toRawUTF8(), 0600), 0);
-
-    presets().savePreset ("Good");
-    presets().savePreset ("Live/Drums");
-
-    // A listed pipe would block the load below for good.
-    const auto names = presets().getAllPresets();
-    ASSERT_EQ (names.joinIntoString ("|"), "Good|Live/~Keys|Live/Drums");
-
-    for (const auto& name : names)
-    {
-        presets().currentPreset = juce::String();
-        presets().loadPreset (name);
-        EXPECT_EQ (presetName(), name) << "listed but does not load";
-    }
 }
 
 // A preset name of up to 250 characters is saved under the same atomic write as any other;
