@@ -453,7 +453,11 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         return;
     }
 
-    // Changes handed over earlier are older than this one and must not overtake it.
+    // Changes handed over earlier are older than this one and must not overtake it; a
+    // channel-2 copy still waiting is older too, unless this is the unit's report.
+    if (! applyingDeviceData)
+        hostChanges.passOverSet (knobIndex);
+
     hostChanges.drain();
     handleParameterChange (parameterID, newValue, turnsDualMonoOn);
 }

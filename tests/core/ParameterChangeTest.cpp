@@ -352,6 +352,43 @@ TEST (HostNotificationTest, AVstHostHearsTheCopyItsDualMonoChangeCausesButNotThe
     }
 }
 
+// Inside a VST wrapper the channel-2 copy of a Dual Mono change made on the message thread
+// waits until that change has returned. A channel-2 value the host sets before the copy is
+// made is newer than the copy and stays, wherever the host makes its changes.
+TEST (HostNotificationTest, AChannelTwoValueSetRightAfterDualMonoOnOutlivesTheCopy)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+
+    for (const auto wrapper : { Wrapper::wrapperType_VST, Wrapper::wrapperType_VST3 })
+    {
+        for (const auto onHostThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (wrapper == Wrapper::wrapperType_VST ? "VST2" : "VST3")
+                          + (onHostThread ? " on a host thread" : " on the message thread"));
+            const auto created = processorInside (wrapper);
+            auto& processor = *created;
+            processor.prepareToPlay (48000.0, 256);
+
+            setValueOf (processor, "0", 100.0f);
+            setValueOf (processor, "15", 20.0f);
+
+            const auto hostChanges = [&]
+            {
+                setValueOf (processor, "22", 1.0f);
+                setValueOf (processor, "15", 60.0f);
+            };
+
+            if (onHostThread)
+                std::thread (hostChanges).join();
+            else
+                hostChanges();
+
+            pumpFor (100);
+            EXPECT_EQ (processor.apvts.getRawParameterValue ("15")->load(), 60.0f);
+        }
+    }
+}
+
 TEST_F (ParameterChangeTest, WholeSetHoldsAllTwentyParameters)
 {
     processor.sendAllParametersToDevice();
