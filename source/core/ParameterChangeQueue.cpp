@@ -91,6 +91,15 @@ void ParameterChangeQueue::push (int knobIndex, float value, Kind kind) noexcept
         wakeSignal.raise();
 }
 
+void ParameterChangeQueue::passOverSet (int knobIndex) noexcept
+{
+    if (knobIndex < 0 || knobIndex >= numKnobs)
+        return;
+
+    const auto index = (size_t) (numKnobs + knobIndex);
+    takenSequence[index] = sequenceOf (slots[index].load (std::memory_order_acquire));
+}
+
 void ParameterChangeQueue::holdSets (bool hold) noexcept
 {
     setsHeld = hold;

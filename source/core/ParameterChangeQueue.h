@@ -44,6 +44,11 @@ public:
     // the same knob was pushed after it: that later value is the one the parameter holds.
     void drain();
 
+    // Message thread: a setTo entry of this knob that has not been applied yet is passed
+    // over, as when a changed entry comes after it: the parameter took a newer value on the
+    // message thread itself.
+    void passOverSet (int knobIndex) noexcept;
+
     // Any thread: while held, setTo entries wait in the queue (a later changed entry of the
     // same knob still ends them); once released, the waiting ones are applied at the next tick.
     void holdSets (bool hold) noexcept;

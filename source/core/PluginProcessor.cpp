@@ -453,7 +453,11 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         return;
     }
 
-    // Changes handed over earlier are older than this one and must not overtake it.
+    // Changes handed over earlier are older than this one and must not overtake it; a
+    // channel-2 copy still waiting is older too, unless this is the unit's report.
+    if (! applyingDeviceData)
+        hostChanges.passOverSet (knobIndex);
+
     hostChanges.drain();
     handleParameterChange (parameterID, newValue, turnsDualMonoOn);
 }
@@ -515,9 +519,10 @@ void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChan
             hostChanges.push (knobIndex, value, ParameterChangeQueue::Kind::setTo);
 }
 
-// Host thread, when a host change turned Dual Mono on, or the message thread, when the host
-// is not to be told of the copy yet: channel 2 takes channel 1's values as they are now, set
-// on the message thread unless the host sets channel 2 itself meanwhile. Reads the
+// Host thread, when a host change turned Dual Mono on, or the message thread inside a VST
+// wrapper: channel 2 takes channel 1's values as they are now, set on the message thread once
+// the change queue next applies its entries (or, while the host is not to be told, once it
+// prepares the plug-in), unless the host sets channel 2 itself meanwhile. Reads the
 // parameters' atomics only.
 void PluginProcessor::handOverChannelCopy() noexcept
 {
@@ -530,15 +535,25 @@ void PluginProcessor::handOverChannelCopy() noexcept
     }
 }
 
+// Message thread, while the change that turned Dual Mono on is still being told to its
+// listeners. A VST wrapper keeps a change its host makes from being told back to the host by
+// a mark on the thread the host makes it on, and the host's thread may be the message thread
+// (on Windows it is): VST3's mark lasts until the host's change returns, and would keep the
+// copy from the host too; VST2's lasts until the wrapper hears of the next change on that
+// thread, which would be the copy, and the host would hear its own change instead. So inside
+// those wrappers the copy is handed over and made once the change has returned, as it is when
+// the host turns Dual Mono on on a thread of its own.
 void PluginProcessor::copyChannelOneToChannelTwo()
 {
-    if (! hostNotifications.pass ([this]
-                                  {
-                                      for (const auto& [channelOne, channelTwo] : channelPairs)
-                                          if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
-                                              channelTwo->setValueNotifyingHost (channelOne->getValue());
-                                  }))
+    if (wrapperTellsHostAtOnce())
+    {
         handOverChannelCopy();
+        return;
+    }
+
+    for (const auto& [channelOne, channelTwo] : channelPairs)
+        if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
+            setOwnValue (*channelTwo, channelOne->getValue());
 }
 
 // Message thread: a change the plug-in makes by itself. Every such change tells the host

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace
@@ -168,13 +170,54 @@ TEST_F (ParameterChangeTest, DualMonoCopiesChannelOneEachTimeItIsTurnedOn)
     }
 }
 
-// What the host's wrapper hears of the processor's parameters: the indices, in order.
+// A processor as the given wrapper makes it.
+std::unique_ptr<RVL::PluginProcessor> processorInside (juce::AudioProcessor::WrapperType wrapper)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<RVL::PluginProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+// Sets a parameter to a value in its own range, telling the host.
+void setValueOf (RVL::PluginProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// What the host's wrapper hears of the processor's parameters: the indices, in order. While the
+// host makes a change of its own, the wrapper keeps it from the host by a mark on the thread
+// the host makes it on, which stays for as long as that change runs or, as VST2's does, only
+// until the wrapper hears of the next change on that thread.
 struct HostSide : public juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard.push_back (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (markedThread.load() == std::this_thread::get_id())
+        {
+            if (markLastsOneChange)
+                markedThread = std::thread::id();
+
+            return;
+        }
+
+        heard.push_back (index);
+    }
+
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
+    // The host's own change, made on this thread.
+    void makeOwnChange (const std::function<void()>& change)
+    {
+        markedThread = std::this_thread::get_id();
+        change();
+        markedThread = std::thread::id();
+    }
+
     std::vector<int> heard;
+    std::atomic<std::thread::id> markedThread {};
+    bool markLastsOneChange = false;
 };
 
 // A VST3 or VST2 host sets its side of the plug-in up before it first prepares it, and may
@@ -210,19 +253,14 @@ TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChange
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.name);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (testCase.wrapper);
-        RVL::PluginProcessor processor;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (Wrapper::wrapperType_Undefined);
+        const auto created = processorInside (testCase.wrapper);
+        auto& processor = *created;
         auto& state = processor.apvts.state;
         state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
         state.setProperty (Ids::HTTP_PORT, unit.getHttpPort(), nullptr);
         state.setProperty (Ids::PLUGIN_INIT, false, nullptr);
 
-        const auto set = [&processor] (const char* id, float value)
-        {
-            auto* parameter = processor.apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
+        const auto set = [&processor] (const char* id, float value) { setValueOf (processor, id, value); };
 
         const auto value = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
 
@@ -260,6 +298,94 @@ TEST (HostNotificationTest, ADeactivatedPluginTellsAVstHostNothingOfItsOwnChange
         EXPECT_EQ (value ("15"), 100.0f);
         EXPECT_TRUE (pumpUntil ([&] { return KnobRequests::received (unit.getRequests(), "15", "100"); }, 5000));
         processor.removeListener (&host);
+    }
+}
+
+// A VST host turns Dual Mono on, on a thread of its own or on the plug-in's message thread
+// (the host's thread is the message thread on Windows). Either way it hears the channel-2
+// copy that change causes and never its own change.
+TEST (HostNotificationTest, AVstHostHearsTheCopyItsDualMonoChangeCausesButNotTheChange)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+
+    struct Case
+    {
+        const char* name;
+        Wrapper wrapper;
+        bool onHostThread, markLastsOneChange;
+    };
+
+    const Case cases[] = {
+        { "VST2 on the message thread", Wrapper::wrapperType_VST, false, true },
+        { "VST3 on the message thread", Wrapper::wrapperType_VST3, false, false },
+        { "VST2 on a host thread", Wrapper::wrapperType_VST, true, true },
+        { "VST3 on a host thread", Wrapper::wrapperType_VST3, true, false },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        const auto created = processorInside (testCase.wrapper);
+        auto& processor = *created;
+        processor.prepareToPlay (48000.0, 256);
+
+        const auto indexOf = [&processor] (const char* id) { return processor.apvts.getParameter (id)->getParameterIndex(); };
+
+        setValueOf (processor, "0", 100.0f);
+        setValueOf (processor, "15", 20.0f);
+
+        HostSide host;
+        host.markLastsOneChange = testCase.markLastsOneChange;
+        processor.addListener (&host);
+        const auto turnDualMonoOn = [&] { host.makeOwnChange ([&] { setValueOf (processor, "22", 1.0f); }); };
+
+        if (testCase.onHostThread)
+            std::thread (turnDualMonoOn).join();
+        else
+            turnDualMonoOn();
+
+        EXPECT_TRUE (pumpUntil ([&] { return ! host.heard.empty(); }));
+        pumpFor (50);
+        EXPECT_EQ (host.heard, std::vector<int> { indexOf ("15") });
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("15")->load(), 100.0f);
+        processor.removeListener (&host);
+    }
+}
+
+// Inside a VST wrapper the channel-2 copy of a Dual Mono change made on the message thread
+// waits until that change has returned. A channel-2 value the host sets before the copy is
+// made is newer than the copy and stays, wherever the host makes its changes.
+TEST (HostNotificationTest, AChannelTwoValueSetRightAfterDualMonoOnOutlivesTheCopy)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+
+    for (const auto wrapper : { Wrapper::wrapperType_VST, Wrapper::wrapperType_VST3 })
+    {
+        for (const auto onHostThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (wrapper == Wrapper::wrapperType_VST ? "VST2" : "VST3")
+                          + (onHostThread ? " on a host thread" : " on the message thread"));
+            const auto created = processorInside (wrapper);
+            auto& processor = *created;
+            processor.prepareToPlay (48000.0, 256);
+
+            setValueOf (processor, "0", 100.0f);
+            setValueOf (processor, "15", 20.0f);
+
+            const auto hostChanges = [&]
+            {
+                setValueOf (processor, "22", 1.0f);
+                setValueOf (processor, "15", 60.0f);
+            };
+
+            if (onHostThread)
+                std::thread (hostChanges).join();
+            else
+                hostChanges();
+
+            pumpFor (100);
+            EXPECT_EQ (processor.apvts.getRawParameterValue ("15")->load(), 60.0f);
+        }
     }
 }
 
