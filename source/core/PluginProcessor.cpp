@@ -87,10 +87,6 @@ PluginProcessor::PluginProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ZENTRA", createParameterLayout())
 {
-    // Other threads make weak references to the processor for their posted calls; the
-    // shared part of the master is created here, once, before any of them can run.
-    masterReference.getSharedPointer (this);
-
     // Hosts may construct the processor on a thread of their own while the message thread
     // runs. Until the constructor returns, the tree is this thread's alone: the device
     // objects' writes land at once, and the timer, whose callbacks read the tree, starts last.
@@ -120,6 +116,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
+    messageCalls.close();
 
     // After this no host thread reaches parameterChanged, so nothing is handed to the
     // change queue while the members go.
@@ -595,11 +592,7 @@ void PluginProcessor::sendAllParametersToDevice()
     // reads the state tree.
     if (! isOnMessageThread())
     {
-        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this)]
-                                         {
-                                             if (weakThis != nullptr)
-                                                 weakThis->sendAllParametersToDevice();
-                                         });
+        messageCalls.post ([this] { sendAllParametersToDevice(); });
         return;
     }
 
@@ -986,15 +979,15 @@ void PluginProcessor::startNextNetworkCheck()
 
     checkRunning = true;
 
-    threadPool->addJob ([this, check = pendingChecks.front().check, weakThis = juce::WeakReference<PluginProcessor> (this)]
+    threadPool->addJob ([this, check = pendingChecks.front().check]
                         {
                             const auto answer = shuttingDown ? -1 : check();
 
-                            juce::MessageManager::callAsync ([weakThis, answer]
-                                                             {
-                                                                 if (weakThis != nullptr && ! weakThis->shuttingDown)
-                                                                     weakThis->applyNetworkCheck (answer);
-                                                             });
+                            messageCalls.post ([this, answer]
+                                               {
+                                                   if (! shuttingDown)
+                                                       applyNetworkCheck (answer);
+                                               });
                         });
 }
 
@@ -1101,18 +1094,16 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
     // The probe that makes the unit the current one is made here, off the message thread.
     const auto answered = tcpIp->checkConnectionTo (chosen.address);
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), chosen, port, answered, choiceAtKick]
-                                     {
-                                         // After the answers of the checks asked for before it, so
-                                         // that a unit chosen in the menu before is counted.
-                                         if (weakThis != nullptr)
-                                             weakThis->queueNetworkCheck (nullptr,
-                                                                          [weakThis, chosen, port, answered, choiceAtKick] (int)
-                                                                          {
-                                                                              weakThis->applyReconnectResult (chosen.address, chosen.serial,
-                                                                                                              port, answered, choiceAtKick);
-                                                                          });
-                                     });
+    messageCalls.post ([this, chosen, port, answered, choiceAtKick]
+                       {
+                           // After the answers of the checks asked for before it, so that a
+                           // unit chosen in the menu before is counted.
+                           queueNetworkCheck (nullptr,
+                                              [this, chosen, port, answered, choiceAtKick] (int)
+                                              {
+                                                  applyReconnectResult (chosen.address, chosen.serial, port, answered, choiceAtKick);
+                                              });
+                       });
 }
 
 // The units of the last sweep, in the order they were found. Without any, the one address
@@ -1348,13 +1339,11 @@ bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)>
 {
     auto done = std::make_shared<juce::WaitableEvent>();
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> (this), work = std::move (work), done]
-                                     {
-                                         if (weakThis != nullptr)
-                                             work (*weakThis);
+    messageCalls.post ([this, work = std::move (work)] { work (*this); });
 
-                                         done->signal();
-                                     });
+    // Posted after the work, so it runs once the work has run or been dropped by a teardown
+    // that began meanwhile: a waiting host thread is let go either way.
+    juce::MessageManager::callAsync ([done] { done->signal(); });
 
     return done->wait (messageThreadWaitMs);
 }

@@ -7,6 +7,7 @@
 #include "core/LockedText.h"
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
+#include "state/MessageThreadGate.h"
 #include "state/StateSnapshot.h"
 #include "core/UDPReceiver.h"
 #include "rvl_broadcast/Broadcast.h"
@@ -207,6 +208,7 @@ private:
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
+    MessageThreadGate messageCalls;
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
     bool pendingRestore = false;
@@ -242,7 +244,6 @@ private:
     HostNotificationGate hostNotifications;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
 } // namespace RVL

@@ -22,23 +22,18 @@ UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState)
     takeTargetFromState();
     apvts.state.setProperty (Ids::MANUAL_OVERRIDE, false, nullptr);
 
-    // The receiver thread makes weak references for its posted calls; the shared part of
-    // the master is created here, once, so that it is never created on two threads at once.
-    masterReference.getSharedPointer (this);
-
     apvts.state.addListener (this);
 }
 
 UDPReceiver::~UDPReceiver()
 {
+    messageCalls.close();
     apvts.state.removeListener (this);
     stopReceiving (destructionTimeoutMs);
 
     // Left here too in case the thread overran its limit and was ended from outside.
     if (reportPort != nullptr)
         reportPort->leave (inbox);
-
-    masterReference.clear();
 }
 
 void UDPReceiver::bindValues()
@@ -182,15 +177,11 @@ void UDPReceiver::setConnectionStatus (bool isConnected, const juce::String& rea
 
 void UDPReceiver::postConnectionStatus (bool isConnected, const juce::String& reason)
 {
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<UDPReceiver> (this), isConnected, reason]
-                                     {
-                                         if (weakThis == nullptr)
-                                             return;
-
-                                         auto& state = weakThis->apvts.state;
-                                         state.setProperty (Ids::UDP_CONNECTED, isConnected, nullptr);
-                                         state.setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr);
-                                     });
+    messageCalls.post ([this, isConnected, reason]
+                       {
+                           apvts.state.setProperty (Ids::UDP_CONNECTED, isConnected, nullptr);
+                           apvts.state.setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr);
+                       });
 }
 
 void UDPReceiver::processIncomingData (const juce::String& text, const juce::String& sender)
@@ -203,13 +194,13 @@ void UDPReceiver::processIncomingData (const juce::String& text, const juce::Str
     const auto knobsText = text.substring (0, markerIndex + 2) + "}\"";
     const auto compText = "{" + text.substring (markerIndex + 4);
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<UDPReceiver> (this), knobsText, compText, sender]
-                                     {
-                                         if (weakThis == nullptr || sender != weakThis->deviceIpValue.toString())
-                                             return;
+    messageCalls.post ([this, knobsText, compText, sender]
+                       {
+                           if (sender != deviceIpValue.toString())
+                               return;
 
-                                         weakThis->knobsJsonValue = knobsText;
-                                         weakThis->compJsonValue = compText;
-                                     });
+                           knobsJsonValue = knobsText;
+                           compJsonValue = compText;
+                       });
 }
 } // namespace RVL

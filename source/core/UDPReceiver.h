@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ReportPort.h"
+#include "state/MessageThreadGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,7 +68,8 @@ private:
     juce::String targetAddress;
     std::atomic<int> targetPort { 0 };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (UDPReceiver)
+    MessageThreadGate messageCalls;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UDPReceiver)
 };
 } // namespace RVL

@@ -9,6 +9,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -311,6 +314,44 @@ TEST_F (UDPReceiverTest, CallsStillQueuedWhenTheReceiverIsDeletedDoNothing)
     pumpFor (300);
 
     EXPECT_EQ (state()[Ids::UDP_JSON_DATA_KNOBS].toString(), R"({"knobs":[[1]]}")");
+}
+
+// Inside a host the receiver goes with the processor, which the host may delete on a thread
+// of its own while reports keep arriving and the message thread runs the calls they posted.
+// Once the deletion has begun none of them may run; the ThreadSanitizer run of this test
+// checks that none runs alongside it.
+TEST_F (UDPReceiverTest, AReceiverDeletedOnAHostThreadWhileReportsArriveStoresNothingFromThen)
+{
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        receiver = std::make_unique<RVL::UDPReceiver> (host.apvts);
+        listenTo (juce::String(), 0);
+        listenTo (unitAddress, port);
+        storedBefore = log.count (Ids::UDP_JSON_DATA_KNOBS);
+        ASSERT_TRUE (deliver (unit, port, R"({"knobs":[[0]], "comp":0})"));
+
+        std::atomic<bool> deleted { false };
+        std::thread hostThread ([&]
+                                {
+                                    for (int report = 1; report <= 20; ++report)
+                                    {
+                                        unit.send (port, "{\"knobs\":[[" + std::to_string (report) + "]], \"comp\":1}");
+                                        juce::Thread::sleep (1);
+                                    }
+
+                                    receiver.reset();
+                                    deleted = true;
+                                });
+
+        ASSERT_TRUE (pumpUntil ([&] { return deleted.load(); }));
+        hostThread.join();
+
+        const auto storedWhenDeleted = log.count (Ids::UDP_JSON_DATA_KNOBS);
+        unit.send (port, R"({"knobs":[[99]], "comp":1})");
+        pumpFor (100);
+        EXPECT_EQ (log.count (Ids::UDP_JSON_DATA_KNOBS), storedWhenDeleted);
+    }
 }
 
 TEST_F (UDPReceiverTest, TheLargestDatagramIsSplitWhole)

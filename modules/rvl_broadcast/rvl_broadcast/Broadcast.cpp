@@ -90,18 +90,14 @@ Broadcast::Broadcast (const juce::String& typeName, juce::ValueTree& stateTree)
 {
     state.appendChild (deviceIpList, nullptr);
     state.addListener (this);
-
-    // Weak references are taken on worker threads later; the shared part they point to is
-    // made here, once, so that those threads only ever read it.
-    juce::WeakReference<Broadcast> { this };
 }
 
 Broadcast::~Broadcast()
 {
+    messageCalls.close();
     state.removeListener (this);
     cancelAll();
     pool.removeAllJobs (true, 3000);
-    masterReference.clear();
 }
 
 int Broadcast::broadcastToAllInterfaces()
@@ -294,22 +290,21 @@ void Broadcast::publishListSnapshotAsync()
         }
     }
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<Broadcast> (this), ips, serials]
-                                     {
-                                         if (weakThis == nullptr || ! weakThis->state.isValid())
-                                             return;
+    messageCalls.post ([this, ips, serials]
+                       {
+                           if (! state.isValid())
+                               return;
 
-                                         auto& list = weakThis->deviceIpList;
-                                         list.removeAllChildren (nullptr);
+                           deviceIpList.removeAllChildren (nullptr);
 
-                                         for (int i = 0; i < ips.size(); ++i)
-                                         {
-                                             juce::ValueTree item (Ids::DEVICE_IP);
-                                             item.setProperty (Ids::DEVICE_IP, ips[i], nullptr);
-                                             item.setProperty (Ids::SERIAL, serials[i], nullptr);
-                                             list.appendChild (item, nullptr);
-                                         }
-                                     });
+                           for (int i = 0; i < ips.size(); ++i)
+                           {
+                               juce::ValueTree item (Ids::DEVICE_IP);
+                               item.setProperty (Ids::DEVICE_IP, ips[i], nullptr);
+                               item.setProperty (Ids::SERIAL, serials[i], nullptr);
+                               deviceIpList.appendChild (item, nullptr);
+                           }
+                       });
 }
 
 Broadcast::BroadcastJob::BroadcastJob (Broadcast& ownerToUse, int addressToProbe, Callback callbackToUse)

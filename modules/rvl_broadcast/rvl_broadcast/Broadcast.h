@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/OpenSockets.h"
+#include "state/MessageThreadGate.h"
 #include "state/StateIdentifiers.h"
 #include "state/StateSnapshot.h"
 
@@ -105,11 +106,11 @@ private:
     juce::ValueTree deviceIpList;
     juce::String lastSerial;
     OpenSockets openSockets;
+    MessageThreadGate messageCalls;
 
     // Last, so that it goes first: no job may outlive anything it uses.
     juce::ThreadPool pool { 1 };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Broadcast)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Broadcast)
 };
 } // namespace RVL

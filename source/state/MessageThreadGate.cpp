@@ -1,0 +1,31 @@
+#include "state/MessageThreadGate.h"
+
+namespace RVL
+{
+MessageThreadGate::MessageThreadGate()
+    : gate (std::make_shared<Gate>())
+{
+}
+
+MessageThreadGate::~MessageThreadGate()
+{
+    close();
+}
+
+void MessageThreadGate::post (std::function<void()> call)
+{
+    juce::MessageManager::callAsync ([gate = gate, call = std::move (call)]
+                                     {
+                                         const juce::ScopedLock lock (gate->lock);
+
+                                         if (gate->open)
+                                             call();
+                                     });
+}
+
+void MessageThreadGate::close()
+{
+    const juce::ScopedLock lock (gate->lock);
+    gate->open = false;
+}
+} // namespace RVL
