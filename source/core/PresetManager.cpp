@@ -260,12 +260,21 @@ juce::Result PresetManager::savePreset (const juce::String& name)
     if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
         return juce::Result::fail ("The preset's folder could not be made: " + folder.getErrorMessage());
 
-    const auto written = writeAtomically (*xml, file);
+    if (const auto written = writeAtomically (*xml, file); written.failed())
+        return written;
 
-    if (written.wasOk())
-        currentPreset = name;
+    // The name was checked while its file did not exist yet; a system may write a file that it
+    // then cannot reach by the whole path (wine past MAX_PATH), which leaves a preset that is
+    // neither listed nor loaded. Such a file is taken away again and the save fails.
+    if (! getPresetFile (name).existsAsFile())
+    {
+        file.deleteFile();
+        return juce::Result::fail ("The preset file could not be written: the system cannot reach it by its full path, "
+                                   "which may be too long.");
+    }
 
-    return written;
+    currentPreset = name;
+    return juce::Result::ok();
 }
 
 void PresetManager::loadPreset (const juce::String& name)

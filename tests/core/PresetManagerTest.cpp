@@ -609,3 +609,38 @@ TEST_F (PresetManagerTest, LongNamesAreSavedOrRefusedWhole)
     EXPECT_FALSE (presets().getAllPresets().contains (tooLong));
     EXPECT_EQ (filesBelow (folder()).size(), 6) << "no temporary file is left";
 }
+
+// Systems limit a file's name or its whole path, wherever their limit lies: a save that
+// reports success has put a preset in place that is listed and loads, and one that fails
+// says why and leaves the current preset and the preset folder as they were.
+TEST_F (PresetManagerTest, ASaveReportedAsDoneLeavesAPresetThatLoads)
+{
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+
+    for (const auto length : { 100, 150, 160, 170, 200, 240, 250 })
+    {
+        const auto name = "Live/" + juce::String::repeatedString ("n", length);
+        SCOPED_TRACE (length);
+        const auto filesBefore = filesBelow (folder()).size();
+        const auto saved = presets().savePreset (name);
+
+        if (saved.wasOk())
+        {
+            EXPECT_TRUE (presets().getPresetFile (name).existsAsFile());
+            EXPECT_TRUE (presets().getAllPresets().contains (name));
+            presets().loadPreset ("Kept");
+            presets().loadPreset (name);
+            EXPECT_EQ (presetName(), name);
+        }
+        else
+        {
+            EXPECT_TRUE (saved.getErrorMessage().startsWith ("The preset")) << saved.getErrorMessage();
+            EXPECT_EQ (presetName(), "Kept");
+            EXPECT_FALSE (presets().getAllPresets().contains (name));
+            EXPECT_EQ (filesBelow (folder()).size(), filesBefore) << "no temporary file is left";
+        }
+
+        presets().loadPreset ("Kept");
+    }
+}
