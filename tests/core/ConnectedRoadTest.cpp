@@ -168,6 +168,18 @@ protected:
         return (int) std::count_if (requests.begin(), requests.end(), [] (const auto& request) { return request.path == "/info"; });
     }
 
+    // The paths of the unit's newest requests, oldest first, for a failure's message.
+    std::string lastRequests (size_t count)
+    {
+        const auto requests = unit->getRequests().all();
+        std::string paths;
+
+        for (auto i = requests.size() > count ? requests.size() - count : 0; i < requests.size(); ++i)
+            paths += requests[i].path + " ";
+
+        return paths;
+    }
+
     // Requests that carried the whole parameter set.
     int fullSetsReceived()
     {
@@ -813,7 +825,7 @@ TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
 
         const auto arrived = pumpUntil ([&] { return done && unitHolds ({ values[1] }); }, patience);
         host.join();
-        ASSERT_TRUE (arrived);
+        ASSERT_TRUE (arrived) << "the unit holds " << unit->getState().getKnob (2) << "; its last requests: " << lastRequests (6);
         pumpFor (200);
         EXPECT_EQ (valueOf ("2"), values[1].second);
         EXPECT_TRUE (unitHolds ({ values[1] }));
