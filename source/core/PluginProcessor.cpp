@@ -118,11 +118,15 @@ PluginProcessor::~PluginProcessor()
     shuttingDown = true;
     messageCalls.close();
 
-    // After this no host thread reaches parameterChanged, so nothing is handed to the
+    // After this no host thread reaches parameterValueChanged, so nothing is handed to the
     // change queue while the members go.
     for (auto* parameter : getParameters())
+    {
+        parameter->removeListener (this);
+
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             apvts.removeParameterListener (withId->paramID, this);
+    }
 
     // Nothing handed over or stored for the unit is applied or sent from here on; both
     // return only once a callback running on the message thread has finished.
@@ -192,8 +196,20 @@ void PluginProcessor::initialiseDeviceState()
                 channelPairs.emplace_back (channelOne, channelTwo);
 
     for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            apvts.addParameterListener (withId->paramID, this);
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto knobIndex = ranged != nullptr ? ranged->paramID.getIntValue() : -1;
+        knobIndexOfParameter.push_back (knobIndex);
+
+        if (ranged == nullptr)
+            continue;
+
+        if (knobIndex >= 0 && knobIndex < (int) heardValues.size())
+            heardValues[(size_t) knobIndex] = ranged->convertFrom0to1 (ranged->getValue());
+
+        apvts.addParameterListener (ranged->paramID, this);
+        parameter->addListener (this);
+    }
 
     auto& state = apvts.state;
     state.setProperty (Ids::PORT, 21, nullptr);
@@ -428,27 +444,48 @@ constexpr int dualMonoIndex = 22;
 constexpr int dualMonoModeOffset = 12;
 } // namespace
 
+// The state's own listener reads the value from the parameter when it is told of a change,
+// and the parameter may by then hold a value written on the message thread after the host's
+// (a report of the unit): on a host thread the value the host set is taken from here instead.
+// The parameter's listeners are told of one change at a time.
+void PluginProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (parameterIndex < 0 || parameterIndex >= (int) knobIndexOfParameter.size())
+        return;
+
+    const auto knobIndex = knobIndexOfParameter[(size_t) parameterIndex];
+    const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (getParameters()[parameterIndex]);
+
+    if (parameter == nullptr || knobIndex < 0 || knobIndex >= (int) heardValues.size())
+        return;
+
+    // As for the state's listeners, a value set again unchanged is no change.
+    const auto value = parameter->convertFrom0to1 (newValue);
+    const auto heardBefore = heardValues[(size_t) knobIndex].exchange (value);
+
+    if (isOnMessageThread() || juce::approximatelyEqual (heardBefore, value))
+        return;
+
+    hostChanges.push (knobIndex, value);
+
+    if (knobIndex == dualMonoIndex && notesDualMonoTurningOn (value))
+        handOverChannelCopy();
+}
+
+bool PluginProcessor::notesDualMonoTurningOn (float newValue) noexcept
+{
+    const auto isOn = newValue >= 0.5f;
+    const auto wasOn = dualMonoAsChanged.exchange (isOn);
+    return isOn && ! wasOn;
+}
+
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const auto knobIndex = parameterID.getIntValue();
-    auto turnsDualMonoOn = false;
-
-    if (knobIndex == dualMonoIndex)
-    {
-        const auto isOn = newValue >= 0.5f;
-        const auto wasOn = dualMonoAsChanged.exchange (isOn);
-        turnsDualMonoOn = isOn && ! wasOn;
-    }
-
     if (! isOnMessageThread())
-    {
-        hostChanges.push (knobIndex, newValue);
-
-        if (turnsDualMonoOn)
-            handOverChannelCopy();
-
         return;
-    }
+
+    const auto knobIndex = parameterID.getIntValue();
+    const auto turnsDualMonoOn = knobIndex == dualMonoIndex && notesDualMonoTurningOn (newValue);
 
     // Changes handed over earlier are older than this one and must not overtake it; a
     // channel-2 copy still waiting is older too, unless this is the unit's report.
@@ -482,6 +519,9 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
         }
     }
 
+    if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) reportedValues.size())
+        reportedValues[(size_t) knobIndex].reset();
+
     if (isManuallyOverridden (parameterID))
         return;
 
@@ -503,17 +543,34 @@ void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChan
     const juce::ScopedValueSetter<bool> notFromReport (applyingDeviceData, false);
     const juce::ScopedValueSetter<bool> notRestoring (restoringValues, false);
     const juce::ScopedValueSetter<bool> notHeldBack (holdingValuesBack, false);
+    auto* parameter = apvts.getParameter (juce::String (knobIndex));
 
     if (kind == ParameterChangeQueue::Kind::changed)
     {
-        handleParameterChange (juce::String (knobIndex), value, false);
-        return;
+        if (parameter == nullptr || ! reportWroteOver (knobIndex, *parameter, value))
+        {
+            handleParameterChange (juce::String (knobIndex), value, false);
+            return;
+        }
+
+        // The host's value is the newer one: it is set again, and so sent and held.
+        value = parameter->convertTo0to1 (value);
     }
 
     // A set the host is not to be told of yet waits, held, in the queue.
-    if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
-        if (! setOwnValue (*parameter, value))
-            hostChanges.push (knobIndex, value, ParameterChangeQueue::Kind::setTo);
+    if (parameter != nullptr && ! setOwnValue (*parameter, value))
+        hostChanges.push (knobIndex, value, ParameterChangeQueue::Kind::setTo);
+}
+
+// Whether a report wrote the parameter after a host set it, before the host's change was
+// handed over: the parameter still holds the reported value, not the host's. The report left
+// the unit before the host's value could reach it.
+bool PluginProcessor::reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const
+{
+    const auto& reported = reportedValues[(size_t) knobIndex];
+    const auto current = parameter.convertFrom0to1 (parameter.getValue());
+
+    return reported.has_value() && juce::approximatelyEqual (current, *reported) && ! juce::approximatelyEqual (current, hostValue);
 }
 
 // Host thread, when a host change turned Dual Mono on, or the message thread inside a VST
@@ -784,12 +841,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
         // The switches take the reported value as their normalised value, kept within the
         // normalised range so that a unit reporting 255 for "on" gives a plain "on".
         if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
-        {
-            const auto target = juce::jlimit (0.0f, 1.0f, reportedValue);
-
-            if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
-                setOwnValue (*parameter, target);
-        }
+            applyReportedValue (knobIndex, *parameter, juce::jlimit (0.0f, 1.0f, reportedValue));
 
         return;
     }
@@ -804,15 +856,15 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
 
 void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 {
-    auto* parameter = apvts.getParameter (juce::String (knobIndex));
+    if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        applyReportedValue (knobIndex, *parameter, legalNormalisedValue (*parameter, value));
+}
 
-    if (parameter == nullptr)
-        return;
-
-    const auto target = legalNormalisedValue (*parameter, value);
-
-    if (! holdsSentValue (knobIndex, *parameter, target) && ! juce::approximatelyEqual (parameter->getValue(), target))
-        setOwnValue (*parameter, target);
+void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
+{
+    if (! holdsSentValue (knobIndex, parameter, target) && ! juce::approximatelyEqual (parameter.getValue(), target)
+        && setOwnValue (parameter, target))
+        reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
 }
 
 // Whether a reported value is held back because a value was sent to the unit that no report

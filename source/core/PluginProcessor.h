@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace RVL
@@ -29,6 +30,7 @@ namespace RVL
 class PluginProcessor : public juce::AudioProcessor,
                         private juce::Timer,
                         public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::AudioProcessorParameter::Listener,
                         private juce::ValueTree::Listener
 {
 public:
@@ -54,10 +56,15 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Runs on whatever thread changed the parameter. On the message thread the change is
-    // handled at once; on any other thread it is only handed over to the message thread,
-    // without allocating or locking, and handled there within a few milliseconds.
+    // Message thread: a change of a parameter, handled at once. A change made on any other
+    // thread is passed over here: parameterValueChanged hands it to the message thread.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Runs on whatever thread set the parameter, with the value it was set to. A change made
+    // on a host thread is handed over to the message thread, without allocating or locking,
+    // and handled there within a few milliseconds.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
     // Queues every parameter for the unit, without the start-up and override gates.
     void sendAllParametersToDevice();
@@ -113,6 +120,8 @@ public:
 private:
     void timerCallback() override;
 
+    bool notesDualMonoTurningOn (float newValue) noexcept;
+
     void fillControlTables();
     void initialiseDeviceState();
 
@@ -133,6 +142,8 @@ private:
     void applyMeterReport (const juce::var& meters);
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
+    void applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target);
+    bool reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const;
     bool holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
 
@@ -198,6 +209,16 @@ private:
     };
 
     std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
+
+    // Message thread: per knob index, the value a report set the parameter to, until any
+    // other change of the knob is handled.
+    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> reportedValues {};
+
+    // The knob index of each parameter, by its index among the processor's parameters, looked
+    // up once so that any thread can read it; and per knob index the value the parameter's
+    // listeners heard of last, on any thread.
+    std::vector<int> knobIndexOfParameter;
+    std::array<std::atomic<float>, ParameterChangeQueue::numKnobs> heardValues {};
 
     // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
     std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;

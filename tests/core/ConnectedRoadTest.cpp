@@ -836,4 +836,36 @@ TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
     unit->getState().setKnob (3, 44);
     EXPECT_TRUE (pumpUntil ([this] { return valueOf ("3") == 44.0f; }));
 }
+
+// A host sets a value in two steps, as JUCE's wrappers do: the parameter takes it, then the
+// parameter's listeners hear of it. A report of the unit applied between the two steps, still
+// showing the value before, writes the parameter over; the host's value is the newer one and
+// must end on the unit and in the plug-in.
+TEST_F (ConnectedRoadTest, AReportAppliedWhileTheHostIsSettingAValueDoesNotUndoIt)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    ASSERT_TRUE (pumpUntil ([this] { return valueOf ("0") == 100.0f && ! (bool) state()[Ids::PLUGIN_INIT]; }, patience));
+    unit->getState().setOverride (1, false);
+
+    auto* input = processor->apvts.getParameter ("2");
+    std::thread ([input] { input->setValueNotifyingHost (input->convertTo0to1 (32.0f)); }).join();
+    ASSERT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 32; }, patience));
+    pumpFor (500); // the unit's reports have shown 32 since
+
+    const auto newest = input->convertTo0to1 (172.0f);
+    std::thread ([input, newest] { input->setValue (newest); }).join();
+    unit->getState().setKnob (3, 61); // a report that differs from the last one
+    ASSERT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (input->getValue(), input->convertTo0to1 (32.0f)); }, patience))
+        << "no report came between the host's two steps";
+    std::thread ([input, newest] { input->sendValueChangedMessageToListeners (newest); }).join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getState().getKnob (2) == 172; }, patience))
+        << "the unit holds " << unit->getState().getKnob (2) << "; its last requests: " << lastRequests (4);
+    pumpFor (500);
+    EXPECT_EQ (valueOf ("2"), 172.0f);
+    EXPECT_FLOAT_EQ (input->getValue(), newest);
+    EXPECT_EQ (unit->getState().getKnob (2), 172);
+}
 } // namespace

@@ -413,12 +413,15 @@ TEST_F (ParameterChangeTest, WholeSetNeedsAUnitAddress)
 TEST_F (ParameterChangeTest, ChangeOnAHostThreadNeitherAllocatesNorLocks)
 {
     std::size_t allocations = 1, locks = 1;
-    const juce::String dualMonoID ("22"), attackID ("0"); // made here: building a String allocates
+    const auto dualMono = processor.apvts.getParameter ("22")->getParameterIndex();
+    auto* attack = processor.apvts.getParameter ("0");
+    const auto attackIndex = attack->getParameterIndex();
+    const auto attackValue = attack->convertTo0to1 (42.0f);
     std::thread host ([&]
                       {
                           RealtimeProbe probe;
-                          processor.parameterChanged (dualMonoID, 1.0f);
-                          processor.parameterChanged (attackID, 42.0f);
+                          processor.parameterValueChanged (dualMono, 1.0f);
+                          processor.parameterValueChanged (attackIndex, attackValue);
                           allocations = probe.allocations();
                           locks = probe.locks();
                       });
