@@ -34,14 +34,10 @@ tsan_flags="-fsanitize=thread"
 configure_instrumented "$tsan_build" "$tsan_flags" "$tsan_flags"
 cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
-# Left out here: the VST3 host test in which the unit reports while the host sets parameters.
-# Without a host run loop, JUCE's VST3 wrapper on Linux writes the edit controller's values on
-# the plug-in's own message thread for the unit's reports and on the host's thread for the
-# host's changes, unsynchronised; the plug-in cannot order the two. It runs in the other passes.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$root/scripts/netns-run" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" --label-regex system \
-    --exclude-regex 'Vst3DualMonoRoundTripTest' "$@"
+# The suppressions pass over one race between two parts of JUCE, named in the file.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/hosts/tsan-suppressions.txt" \
+    "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$tsan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
 
 # An UndefinedBehaviorSanitizer report ends the process, as an AddressSanitizer report does.
 asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
