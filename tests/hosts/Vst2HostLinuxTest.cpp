@@ -134,15 +134,17 @@ TEST_F (Vst2HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
 
         if (cycle % 2 == 1)
         {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            // The parameter takes the value before the host is told of it.
+            const auto told = [&]
+            {
+                const auto reported = getAutomatedParameters();
+                return std::find (reported.begin(), reported.end(), attack2) != reported.end();
+            };
 
-            while (std::abs (instance->getParameter (instance, attack2) - attackValue) > 1.0e-3f
-                   && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-            EXPECT_NEAR (instance->getParameter (instance, attack2), attackValue, 1.0e-3f);
-            const auto reported = getAutomatedParameters();
-            EXPECT_NE (std::find (reported.begin(), reported.end(), attack2), reported.end());
+            EXPECT_TRUE (waitFor ([&] { return told() && std::abs (instance->getParameter (instance, attack2) - attackValue) < 1.0e-3f; },
+                                  std::chrono::seconds (10)))
+                << instance->getParameter (instance, attack2) << "; the host was told of "
+                << testing::PrintToString (getAutomatedParameters());
         }
 
         dispatch (instance, vst2::effMainsChanged, 0, 0);
