@@ -488,11 +488,15 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     const auto turnsDualMonoOn = knobIndex == dualMonoIndex && notesDualMonoTurningOn (newValue);
 
     // Changes handed over earlier are older than this one and must not overtake it; a
-    // channel-2 copy still waiting is older too, unless this is the unit's report.
+    // channel-2 copy still waiting is older too. A report is the exception: what was handed
+    // over before it was applied first, and what a host handed over while it is applied is
+    // newer than the report and follows it.
     if (! applyingDeviceData)
+    {
         hostChanges.passOverSet (knobIndex);
+        hostChanges.drain();
+    }
 
-    hostChanges.drain();
     handleParameterChange (parameterID, newValue, turnsDualMonoOn);
 }
 

@@ -838,11 +838,31 @@ TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
 }
 
 // A host sets a value in two steps, as JUCE's wrappers do: the parameter takes it, then the
-// parameter's listeners hear of it. A report of the unit applied between the two steps, still
-// showing the value before, writes the parameter over; the host's value is the newer one and
-// must end on the unit and in the plug-in.
+// parameter's listeners hear of it. A report of the unit that still shows the value before is
+// applied meanwhile: between the two steps, or while the host makes both during the report
+// (here, once the report has stored Release's override flag; Input comes next). The host's
+// value is the newer one and must end on the unit and in the plug-in.
 TEST_F (ConnectedRoadTest, AReportAppliedWhileTheHostIsSettingAValueDoesNotUndoIt)
 {
+    struct ParameterWrite : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { written = written || juce::MessageManager::existsAndIsCurrentThread(); }
+        void parameterGestureChanged (int, bool) override {}
+
+        bool written = false;
+    };
+
+    struct ReleaseOverrideStored : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (onStored != nullptr && property == Ids::MANUAL_OVERRIDE && tree.getParent()["id"] == juce::var ("1"))
+                std::exchange (onStored, nullptr)();
+        }
+
+        std::function<void()> onStored;
+    };
+
     startUnit();
     makeProcessor();
     ASSERT_TRUE (waitForConnection());
@@ -850,22 +870,43 @@ TEST_F (ConnectedRoadTest, AReportAppliedWhileTheHostIsSettingAValueDoesNotUndoI
     unit->getState().setOverride (1, false);
 
     auto* input = processor->apvts.getParameter ("2");
-    std::thread ([input] { input->setValueNotifyingHost (input->convertTo0to1 (32.0f)); }).join();
-    ASSERT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 32; }, patience));
-    pumpFor (500); // the unit's reports have shown 32 since
+    ParameterWrite inputWrite;
+    ReleaseOverrideStored releaseOverride;
+    input->addListener (&inputWrite);
+    state().addListener (&releaseOverride);
 
-    const auto newest = input->convertTo0to1 (172.0f);
-    std::thread ([input, newest] { input->setValue (newest); }).join();
-    unit->getState().setKnob (3, 61); // a report that differs from the last one
-    ASSERT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (input->getValue(), input->convertTo0to1 (32.0f)); }, patience))
-        << "no report came between the host's two steps";
-    std::thread ([input, newest] { input->sendValueChangedMessageToListeners (newest); }).join();
+    for (const auto hostSetsDuringTheReport : { false, true })
+    {
+        SCOPED_TRACE (hostSetsDuringTheReport ? "set while the report is applied" : "told after the report");
+        std::thread ([input] { input->setValueNotifyingHost (input->convertTo0to1 (32.0f)); }).join();
+        ASSERT_TRUE (pumpUntil ([this] { return unit->getState().getKnob (2) == 32; }, patience));
+        pumpFor (500); // the unit's reports have shown 32 since
+        inputWrite.written = false;
+        const auto newest = input->convertTo0to1 (172.0f);
 
-    EXPECT_TRUE (pumpUntil ([&] { return unit->getState().getKnob (2) == 172; }, patience))
-        << "the unit holds " << unit->getState().getKnob (2) << "; its last requests: " << lastRequests (4);
-    pumpFor (500);
-    EXPECT_EQ (valueOf ("2"), 172.0f);
-    EXPECT_FLOAT_EQ (input->getValue(), newest);
-    EXPECT_EQ (unit->getState().getKnob (2), 172);
+        if (hostSetsDuringTheReport)
+        {
+            releaseOverride.onStored = [input, newest] { std::thread ([input, newest] { input->setValueNotifyingHost (newest); }).join(); };
+            unit->getState().setOverride (1, true);
+            ASSERT_TRUE (pumpUntil ([&] { return inputWrite.written; }, patience)) << "no report stored Release's flag and then wrote Input";
+        }
+        else
+        {
+            std::thread ([input, newest] { input->setValue (newest); }).join();
+            unit->getState().setKnob (3, 61); // a report that differs from the last one
+            ASSERT_TRUE (pumpUntil ([&] { return inputWrite.written; }, patience)) << "no report came between the host's two steps";
+            std::thread ([input, newest] { input->sendValueChangedMessageToListeners (newest); }).join();
+        }
+
+        EXPECT_TRUE (pumpUntil ([&] { return unit->getState().getKnob (2) == 172; }, patience))
+            << "the unit holds " << unit->getState().getKnob (2) << "; its last requests: " << lastRequests (4);
+        pumpFor (500);
+        EXPECT_EQ (valueOf ("2"), 172.0f);
+        EXPECT_FLOAT_EQ (input->getValue(), newest);
+        EXPECT_EQ (unit->getState().getKnob (2), 172);
+    }
+
+    input->removeListener (&inputWrite);
+    state().removeListener (&releaseOverride);
 }
 } // namespace
