@@ -653,7 +653,14 @@ void ZVXEditor::showSettingsWindow()
         return;
 
     if (! settingsWindow->isVisible())
+    {
         settingsWindow->centreAroundComponent (this, 400, 300);
+
+        // A window manager forgets that a window stays on top once the window is hidden, while
+        // JUCE keeps its own flag and would not ask again. Cleared first, the flag is set anew
+        // and asked of the window manager each time the window is shown.
+        settingsWindow->setAlwaysOnTop (false);
+    }
 
     settingsWindow->setAlwaysOnTop (true);
     settingsWindow->setVisible (true);
