@@ -687,6 +687,10 @@ void ZVXEditor::showAddressDialog()
 {
     auto* dialog = new juce::AlertWindow ("Set IP Address", {}, juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addTextEditor ("text", deviceIpValue.toString(), "Enter value", false);
+
+    // The field comes first in the focus order, ahead of the buttons, so the dialog opens
+    // ready for typing (the text is selected and typing replaces it).
+    dialog->getTextEditor ("text")->setExplicitFocusOrder (1);
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
