@@ -707,7 +707,8 @@ void ZVXEditor::showAddressDialog()
 }
 
 // Only digits and full stops, at least three full stops; whether the unit answers is up to
-// the processor's probe.
+// the processor's probe. The address becomes the unit's only when the probe has answered:
+// until then the current unit stays, and its reports go on being heard.
 void ZVXEditor::handleManualIpEntered (const juce::String& text)
 {
     const auto valid = text.isNotEmpty() && text.containsOnly ("0123456789.") && text.matchesWildcard ("*.*.*.*", true);
@@ -723,7 +724,6 @@ void ZVXEditor::handleManualIpEntered (const juce::String& text)
         return;
     }
 
-    deviceIpValue = text;
     connectAndReport (text);
 }
 
