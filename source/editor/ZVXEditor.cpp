@@ -233,17 +233,19 @@ void ZVXEditor::createMeterImageBox (juce::RangedAudioParameter& meterImageParam
     auto& faces = *meterImageBox->comboBox.getRootMenu();
     constexpr int facesPerColumn = 7;
 
+    // The list shows each face's preview; the closed box shows the chosen face's name.
     for (int index = 0; index < imageManager->getNumMeterImages(); ++index)
     {
         faces.addCustomItem (index + 1,
                              std::make_unique<ZVXMeterMenuItem> (imageManager->getSmallMeterImage (index)),
                              nullptr,
-                             " ");
+                             "Face " + juce::String (index + 1));
 
         if ((index + 1) % facesPerColumn == 0 && index + 1 < imageManager->getNumMeterImages())
             faces.addColumnBreak();
     }
 
+    meterImageBox->showParameterValue();
     deviceSettings->addSettingComponent (std::move (meterImageBox));
 
     meterImageAttachment = std::make_unique<juce::ParameterAttachment> (
