@@ -121,3 +121,19 @@ TEST_F (UnderAWindowManagerTest, SettingsIsKeptAboveEachTimeTheMenuShowsIt)
         ASSERT_TRUE (pumpUntil ([&] { return ! settings.isVisible() && ! mapped (settings); }));
     }
 }
+
+// The address dialog, once the window manager has shown and focused it, has the keyboard
+// focus in its field.
+TEST_F (UnderAWindowManagerTest, TheAddressDialogIsReadyForTypingWhenShown)
+{
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
+    openEditor();
+
+    ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::setIpItemId);
+    auto* dialog = topAlertWindow();
+    ASSERT_NE (dialog, nullptr);
+    auto* field = dialog->getTextEditor ("text");
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return mapped (*dialog); }));
+    EXPECT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); }));
+}
