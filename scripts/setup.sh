@@ -13,6 +13,8 @@ packages=(
     libexpat1-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
+    # a small window manager, for the tests of how windows behave under one
+    openbox
     # the fuzz targets: clang and its libFuzzer
     clang libclang-rt-14-dev
     # a third-party plug-in host whose scanner lists the VST2 and CLAP plug-ins

@@ -20,7 +20,7 @@ AboutUsContent::AboutUsContent (const juce::String& serial, const juce::String& 
     addAndMakeVisible (*websiteLink);
 
     // Decoded once for this window; a logo that does not decode stays invalid and is not drawn.
-    logo = juce::ImageFileFormat::loadFrom (EmbeddedResources::logo_png, (size_t) EmbeddedResources::logo_pngSize);
+    logo.setImage (juce::ImageFileFormat::loadFrom (EmbeddedResources::logo_png, (size_t) EmbeddedResources::logo_pngSize));
 }
 
 AboutUsContent::WebsiteLink::WebsiteLink() : juce::HyperlinkButton (websiteHost, website)
@@ -47,12 +47,22 @@ void AboutUsContent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff30514c));
     g.setColour (juce::Colours::white);
 
-    if (logo.isValid())
-        g.drawImage (logo, 50, 30, 200, 36, 0, 0, logo.getWidth(), logo.getHeight());
+    if (logo.getImage().isValid())
+        logo.draw (g, logoArea());
 
     g.setFont (juce::Font (13.0f));
     g.drawText (versionText, 0, 100, 300, 24, juce::Justification::centred, true);
     g.drawText (serialText, 0, 175, 300, 24, juce::Justification::centred, true);
+}
+
+// The logo's place is 200 pixels wide from (50, 30); the picture keeps its proportions, so
+// its lines stay as legible as they were drawn.
+juce::Rectangle<float> AboutUsContent::logoArea() const
+{
+    const auto& picture = logo.getImage();
+    const auto width = 200.0f;
+    const auto height = picture.getWidth() > 0 ? width * (float) picture.getHeight() / (float) picture.getWidth() : 0.0f;
+    return { 50.0f, 30.0f, width, height };
 }
 
 void AboutUsContent::resized()

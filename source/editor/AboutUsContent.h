@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ResampledImage.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -22,6 +24,9 @@ public:
     const juce::String versionText;
     const juce::String serialText;
 
+    // Where the logo is drawn: the place's width, at the picture's own aspect.
+    juce::Rectangle<float> logoArea() const;
+
 private:
     // A link that hands its address to the desktop's opener without a shell.
     class WebsiteLink : public juce::HyperlinkButton
@@ -40,7 +45,7 @@ private:
 
     std::unique_ptr<juce::TextButton> closeButton;
     std::unique_ptr<WebsiteLink> websiteLink;
-    juce::Image logo;
+    ResampledImage logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutUsContent)
 };

@@ -45,5 +45,7 @@ void DeviceSettingsComponent::resized()
                            .withFlex (0.0f, 1.0f, 0.0f)
                            .withMargin (juce::FlexItem::Margin (10.0f, 0.0f, 0.0f, 10.0f)));
 
-    box.performLayout (getLocalBounds());
+    // The same gap below the last control as above each one, so the last frame does not
+    // touch the window's lower edge; on a low page the controls give up height for it.
+    box.performLayout (getLocalBounds().withTrimmedBottom (10));
 }

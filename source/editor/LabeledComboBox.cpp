@@ -14,3 +14,8 @@ void LabeledComboBox::resized()
 {
     comboBox.setBounds (getLocalBounds().reduced (20));
 }
+
+void LabeledComboBox::showParameterValue()
+{
+    attachment->sendInitialUpdate();
+}

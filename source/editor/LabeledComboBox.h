@@ -14,6 +14,10 @@ public:
 
     void resized() override;
 
+    // Selects the item of the parameter's value among the items present now: for the owner
+    // to call once it has filled the list.
+    void showParameterValue();
+
     juce::ComboBox comboBox;
 
 private:

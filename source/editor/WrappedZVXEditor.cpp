@@ -18,10 +18,6 @@ constexpr float inverseDesignWidth = 0.000625f;
 constexpr int minimumWidth = 800;
 constexpr int maximumWidth = 6400;
 
-// Room that a host's window frame and title bar take around the editor.
-constexpr int frameWidth = 16;
-constexpr int frameHeight = 32;
-
 // The width of the window at a scale. Rounded, so that a scale taken from a width, even
 // in single precision, gives back exactly that width.
 int widthForScale (double scale)
@@ -34,24 +30,6 @@ int widthForScale (double scale)
 int heightForWidth (int width, int designHeight)
 {
     return juce::roundToInt ((double) width * designHeight / WrappedZVXEditor::designWidth);
-}
-
-// The widest window whose panel, and a host's frame around it, fits the user area of the
-// display the mouse is on (the one the user opens the window from).
-int widestFittingWidth (int designHeight)
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
-
-    if (display == nullptr)
-        display = displays.getPrimaryDisplay();
-
-    if (display == nullptr)
-        return maximumWidth;
-
-    const auto area = display->userArea.reduced (frameWidth, frameHeight);
-    const auto widthFromHeight = (int) ((double) area.getHeight() * WrappedZVXEditor::designWidth / designHeight);
-    return juce::jmin (area.getWidth(), widthFromHeight);
 }
 
 // The settings are common to all users. On Windows JUCE keeps such a file in the common
@@ -90,6 +68,7 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
     apvts (processorToControl.apvts)
 {
     addAndMakeVisible (editor);
+    setConstrainer (&constrainer);
     appProperties.setStorageParameters (settingsOptions());
 
     dualMono = (bool) apvts.state[Ids::DUAL_MONO];
@@ -127,15 +106,14 @@ int WrappedZVXEditor::designHeight() const
 void WrappedZVXEditor::constrainToDesignHeight()
 {
     const auto height = designHeight();
-    auto* constrainer = getConstrainer();
-    constrainer->setFixedAspectRatio ((double) designWidth / (double) height);
-    constrainer->setSizeLimits (minimumWidth, heightForWidth (minimumWidth, height), maximumWidth,
-                                heightForWidth (maximumWidth, height));
+    constrainer.setFixedAspectRatio ((double) designWidth / (double) height);
+    constrainer.setSizeLimits (minimumWidth, heightForWidth (minimumWidth, height), maximumWidth,
+                               heightForWidth (maximumWidth, height));
 }
 
 int WrappedZVXEditor::fittedWidth (int width) const
 {
-    return juce::jlimit (minimumWidth, maximumWidth, juce::jmin (width, widestFittingWidth (designHeight())));
+    return juce::jlimit (minimumWidth, maximumWidth, juce::jmin (width, constrainer.widestFittingWidth()));
 }
 
 void WrappedZVXEditor::resized()

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/DisplayFittingConstrainer.h"
 #include "editor/ZVXEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in's window. It holds the front panel at its design size (1600 x 487, or
 // 1600 x 924 in Dual Mono) and draws it scaled to the window, which keeps the design's
-// aspect ratio at any size from half the design width up. The scale is remembered in the
-// editor settings file, so the next window opens at the same size, as far as it fits the
-// display.
+// aspect ratio at any size from half the design width up to what fits the display. The
+// scale is remembered in the editor settings file, so the next window opens at the same
+// size, as far as it fits the display.
 class WrappedZVXEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
 {
 public:
@@ -41,6 +42,7 @@ private:
     // The width limited to the legible minimum and to what fits the display.
     int fittedWidth (int width) const;
 
+    DisplayFittingConstrainer constrainer;
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;
     juce::ApplicationProperties appProperties;

@@ -233,17 +233,19 @@ void ZVXEditor::createMeterImageBox (juce::RangedAudioParameter& meterImageParam
     auto& faces = *meterImageBox->comboBox.getRootMenu();
     constexpr int facesPerColumn = 7;
 
+    // The list shows each face's preview; the closed box shows the chosen face's name.
     for (int index = 0; index < imageManager->getNumMeterImages(); ++index)
     {
         faces.addCustomItem (index + 1,
                              std::make_unique<ZVXMeterMenuItem> (imageManager->getSmallMeterImage (index)),
                              nullptr,
-                             " ");
+                             "Face " + juce::String (index + 1));
 
         if ((index + 1) % facesPerColumn == 0 && index + 1 < imageManager->getNumMeterImages())
             faces.addColumnBreak();
     }
 
+    meterImageBox->showParameterValue();
     deviceSettings->addSettingComponent (std::move (meterImageBox));
 
     meterImageAttachment = std::make_unique<juce::ParameterAttachment> (
@@ -653,7 +655,14 @@ void ZVXEditor::showSettingsWindow()
         return;
 
     if (! settingsWindow->isVisible())
+    {
         settingsWindow->centreAroundComponent (this, 400, 300);
+
+        // A window manager forgets that a window stays on top once the window is hidden, while
+        // JUCE keeps its own flag and would not ask again. Cleared first, the flag is set anew
+        // and asked of the window manager each time the window is shown.
+        settingsWindow->setAlwaysOnTop (false);
+    }
 
     settingsWindow->setAlwaysOnTop (true);
     settingsWindow->setVisible (true);
@@ -680,6 +689,10 @@ void ZVXEditor::showAddressDialog()
 {
     auto* dialog = new juce::AlertWindow ("Set IP Address", {}, juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addTextEditor ("text", deviceIpValue.toString(), "Enter value", false);
+
+    // The field comes first in the focus order, ahead of the buttons, so the dialog opens
+    // ready for typing (the text is selected and typing replaces it).
+    dialog->getTextEditor ("text")->setExplicitFocusOrder (1);
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -696,7 +709,8 @@ void ZVXEditor::showAddressDialog()
 }
 
 // Only digits and full stops, at least three full stops; whether the unit answers is up to
-// the processor's probe.
+// the processor's probe. The address becomes the unit's only when the probe has answered:
+// until then the current unit stays, and its reports go on being heard.
 void ZVXEditor::handleManualIpEntered (const juce::String& text)
 {
     const auto valid = text.isNotEmpty() && text.containsOnly ("0123456789.") && text.matchesWildcard ("*.*.*.*", true);
@@ -712,7 +726,6 @@ void ZVXEditor::handleManualIpEntered (const juce::String& text)
         return;
     }
 
-    deviceIpValue = text;
     connectAndReport (text);
 }
 

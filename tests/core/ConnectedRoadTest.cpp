@@ -192,6 +192,15 @@ protected:
         return count;
     }
 
+    static ZVXEditor* surfaceOf (juce::AudioProcessorEditor& window)
+    {
+        for (auto* child : window.getChildren())
+            if (auto* editor = dynamic_cast<ZVXEditor*> (child))
+                return editor;
+
+        return nullptr;
+    }
+
     VirtualLan lan;
     int unitHost = -1, strangerHost = -1, secondUnitHost = -1;
     std::unique_ptr<SimUnit::SimulatedUnit> unit, secondUnit;
@@ -481,12 +490,7 @@ TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProj
         ASSERT_TRUE (pumpUntil ([&] { return listIndexOfSecondUnit() >= 0; }, patience));
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
-    ZVXEditor* surface = nullptr;
-
-    for (auto* child : window->getChildren())
-        if (auto* editor = dynamic_cast<ZVXEditor*> (child))
-            surface = editor;
-
+    auto* surface = surfaceOf (*window);
     ASSERT_NE (surface, nullptr);
 
     // Every address the plug-in takes from the choice on.
@@ -548,6 +552,58 @@ TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProj
 
 INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choice::typed, Choice::fromTheList),
                           [] (const auto& info) { return info.param == Choice::typed ? "Typed" : "FromTheList"; });
+
+// An address typed while the plug-in follows its unit, where the connection is never
+// answered: the probe takes its whole limit, longer than reports may pause before a lost
+// connection is announced. The unit stays the current one meanwhile, its reports go on
+// counting, and the user learns that nothing answered at the typed address.
+TEST_F (ConnectedRoadTest, ATypedAddressWhereNothingAnswersIsReportedAndTheUnitStaysMeanwhile)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::announcements);
+    lan.inside (secondUnitHost, [this] { secondUnit->setFault (SimUnit::Fault::silentConnect, true); });
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    auto* surface = surfaceOf (*window);
+    ASSERT_NE (surface, nullptr);
+    const juce::Component::SafePointer<Gui::PresetPanel> panel (surface->presetPanel.get());
+
+    // The unit's address and its reports, for as long as the probe runs.
+    struct Watch : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (tree.getParent().isValid())
+                return;
+
+            if (property == Ids::DEVICE_IP)
+                addresses.add (tree[property].toString());
+
+            if (property == Ids::UDP_CONNECTED && ! (bool) tree[property])
+                reportsLost = true;
+        }
+
+        juce::StringArray addresses;
+        bool reportsLost = false;
+    } watch;
+
+    state().addListener (&watch);
+    ZVXEditorTestAccess::handleManualIpEntered (*surface, secondUnitAddress);
+    const auto answered = pumpUntil ([&] { return panel.getComponent() == nullptr; }, patience);
+    state().removeListener (&watch);
+    ASSERT_TRUE (answered);
+
+    EXPECT_FALSE (watch.addresses.contains (juce::String (secondUnitAddress))) << watch.addresses.joinIntoString (", ");
+    EXPECT_FALSE (watch.reportsLost) << "the unit's reports were dropped while the probe ran";
+
+    const auto shown = windowsOfType<InfoWindow>();
+    ASSERT_EQ (shown.size(), 1);
+    EXPECT_EQ (shown[0]->getName(), "No device");
+
+    window.reset();
+}
 
 // Units that answer the discovery but cannot be taken yet: answers that lack the type word
 // as a word of their own, or units whose HTTP still refuses connections.

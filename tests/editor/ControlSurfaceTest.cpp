@@ -231,7 +231,7 @@ TEST_F (ControlSurfaceTest, TheFaceListHoldsTwentyOnePreviewsInThreeColumns)
     {
         const auto& item = items.getItem();
         EXPECT_EQ (item.itemID, expectedId);
-        EXPECT_EQ (item.text, " ");
+        EXPECT_EQ (item.text, "Face " + juce::String (expectedId)) << "the name the closed box shows";
         EXPECT_NE (dynamic_cast<ZVXMeterMenuItem*> (item.customComponent.get()), nullptr);
         EXPECT_EQ (item.shouldBreakAfter, expectedId == 7 || expectedId == 14) << expectedId;
         ++expectedId;

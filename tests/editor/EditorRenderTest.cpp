@@ -3,6 +3,10 @@
 
 #include "EditorFixture.h"
 
+#include "editor/AboutUsContent.h"
+#include "editor/DeviceSettingsComponent.h"
+#include "editor/LabeledComboBox.h"
+
 #include "support/MessagePump.h"
 
 namespace
@@ -129,5 +133,59 @@ TEST_F (EditorRenderTest, AtScales)
         }
 
         closeEditor();
+    }
+}
+
+// The settings window as the menu shows it, saved as settings-SCALE.png: the meter-face list
+// names the face in use, and the last frame ends clear of the window's lower edge.
+TEST_F (EditorRenderTest, SettingsWindowAtScales)
+{
+    setParameter ("6", 4.0f);
+    openEditor();
+    ZVXEditorTestAccess::handleMenuResult (surface(), ZVXEditor::settingsItemId);
+    auto& settings = *surface().settingsWindow;
+    ASSERT_TRUE (settings.isVisible());
+    auto* content = settings.getContentComponent();
+    ASSERT_NE (content, nullptr);
+
+    for (const auto scale : { 0.5f, 0.75f, 1.0f })
+        save (content->createComponentSnapshot (content->getLocalBounds(), true, scale),
+              "settings-" + juce::String (scale) + ".png");
+
+    auto& page = *surface().deviceSettings;
+    const auto* faces = dynamic_cast<const LabeledComboBox*> (page.getChildComponent (1));
+    ASSERT_NE (faces, nullptr);
+    EXPECT_EQ (faces->comboBox.getText(), "Face 5");
+
+    const auto* lastFrame = page.getChildComponent (page.getNumChildComponents() - 1);
+    const auto lastFrameBottom = content->getLocalArea (&page, lastFrame->getBounds()).getBottom();
+    EXPECT_GE (content->getHeight() - lastFrameBottom, 8) << "room under the last frame";
+}
+
+// The About window's inside, saved as about-SCALE.png: the logo keeps the proportions of its
+// picture (1200 x 300) in its 200 pixels wide place.
+TEST_F (EditorRenderTest, AboutWindowAtScales)
+{
+    AboutUsContent about ("ZX26000001", "2.6.0", "Device Serial: ");
+    about.setSize (300, 300);
+
+    for (const auto scale : { 0.5f, 0.75f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto picture = about.createComponentSnapshot (about.getLocalBounds(), true, scale);
+        save (picture, "about-" + juce::String (scale) + ".png");
+
+        // The logo is every pixel above the version line that is not the window's colour.
+        const auto background = juce::Colour (0xff30514c);
+        juce::Rectangle<int> logo;
+
+        for (int y = 0; y < juce::roundToInt (95 * scale); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (std::abs (picture.getPixelAt (x, y).getBrightness() - background.getBrightness()) > 0.05f)
+                    logo = logo.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : logo.getUnion ({ x, y, 1, 1 });
+
+        ASSERT_FALSE (logo.isEmpty());
+        EXPECT_NEAR ((float) logo.getWidth() / (float) logo.getHeight(), 4.0f, 0.2f) << logo.toString();
+        EXPECT_NEAR ((float) logo.getWidth(), 200.0f * scale, 1.0f) << logo.toString();
     }
 }

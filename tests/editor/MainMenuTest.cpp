@@ -263,6 +263,29 @@ TEST_F (MainMenuTest, TheAddressDialogOffersTheCurrentAddress)
     EXPECT_TRUE (writes.writes.isEmpty());
 }
 
+// The dialog opens ready for typing: what the user types replaces the address shown.
+TEST_F (MainMenuTest, TheAddressDialogTakesTypingAtOnce)
+{
+    state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);
+    openEditor();
+
+    chooseFromMenu (ZVXEditor::setIpItemId);
+    auto* dialog = topAlertWindow();
+    ASSERT_NE (dialog, nullptr);
+    auto* field = dialog->getTextEditor ("text");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false); })) << "the field has the keyboard focus";
+
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::String typed ("10.61.1.99");
+
+    for (const auto character : typed)
+        peer->handleKeyPress ((int) character, character);
+
+    EXPECT_EQ (dialog->getTextEditorContents ("text"), typed);
+}
+
 TEST_F (MainMenuTest, AnAddressThatIsNoAddressIsRefused)
 {
     state().setProperty (Ids::DEVICE_IP, unitAddress, nullptr);

@@ -237,6 +237,49 @@ TEST_F (PanelRenderTest, TheNeedleStandsOutFromEveryFaceAlongItsSweep)
     }
 }
 
+// A knob in its 128 x 113 place, as the window shows it at half, three quarters and full
+// size, saved as knob-SCALE.png: its ring, the opaque skirt around the cap, is as wide as it
+// is high within 2 %. Measured by the spread of the opaque pixels along each axis, which a
+// pixel more or less at an edge hardly moves (the translucent drop shadow does not count).
+TEST_F (PanelRenderTest, AKnobIsDrawnRoundAtEveryScale)
+{
+    const auto folder = renderFolder ("knob");
+    LookAndFeelSlider knobLook;
+    knobLook.setFilmstripImage (*images.knobFilmstrip);
+
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&knobLook);
+    knob.setRange (0.0, 255.0);
+    knob.setBounds (0, 0, 128, 113);
+
+    for (const auto scale : { 0.5f, 0.75f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto picture = knob.createComponentSnapshot (knob.getLocalBounds(), true, scale);
+        savePng (picture, folder.getChildFile ("knob-" + juce::String (scale) + ".png"));
+
+        double count = 0.0, sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumYY = 0.0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (picture.getPixelAt (x, y).getAlpha() > 230)
+                {
+                    count += 1.0;
+                    sumX += x;
+                    sumY += y;
+                    sumXX += (double)x * x;
+                    sumYY += (double)y * y;
+                }
+
+        ASSERT_GT (count, 100.0);
+        const auto spreadX = sumXX / count - (sumX / count) * (sumX / count);
+        const auto spreadY = sumYY / count - (sumY / count) * (sumY / count);
+        EXPECT_NEAR (std::sqrt (spreadX / spreadY), 1.0, 0.02) << "width against height of the ring";
+    }
+
+    knob.setLookAndFeel (nullptr);
+}
+
 TEST_F (PanelRenderTest, KnobPointersSitOnTheScalesOfThePanel)
 {
     RVL::PluginProcessor processor;

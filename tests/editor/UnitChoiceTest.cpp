@@ -42,12 +42,14 @@ TEST_F (UnitChoiceTest, ATypedAddressOfAUnitMakesItTheCurrentOne)
     state().setProperty (Ids::DEVICE_IP, deadAddress, nullptr);
     openEditor();
     const juce::Component::SafePointer<Gui::PresetPanel> panel (surface().presetPanel.get());
-    PropertyLog log (state());
+    PropertyLog log (state(), { Ids::DEVICE_IP });
 
     ZVXEditorTestAccess::handleManualIpEntered (surface(), unitAddress);
+    EXPECT_TRUE (log.writes.isEmpty()) << "the typed address became the unit before the probe answered";
     expectAnswerLater (panel);
 
-    EXPECT_EQ (log.writes[0], "DEVICE_IP=" + juce::String (unitAddress)) << "written before the probe";
+    ASSERT_FALSE (log.writes.isEmpty());
+    EXPECT_EQ (log.writes[0], "DEVICE_IP=" + juce::String (unitAddress));
     EXPECT_EQ (state()[Ids::DEVICE_IP].toString(), unitAddress);
     EXPECT_EQ (processor.currentDeviceIp, unitAddress);
     EXPECT_TRUE (windowsOfType<InfoWindow>().isEmpty());
@@ -63,9 +65,10 @@ TEST_F (UnitChoiceTest, ATypedAddressWhereNothingAnswersIsReported)
     ZVXEditorTestAccess::handleManualIpEntered (surface(), deadAddress);
     expectAnswerLater (panel);
 
-    // What follows the answer (the supervision finding the saved unit again) is not this test's.
-    log.writes.removeRange (2, log.writes.size());
-    EXPECT_EQ (log.writes, juce::StringArray ("DEVICE_IP=" + deadAddress, "DEVICE_IP=")) << log.writes.joinIntoString (" ");
+    // The typed address never became the unit's; the answer forgot the unit. What follows
+    // the answer (the supervision finding the saved unit again) is not this test's.
+    log.writes.removeRange (1, log.writes.size());
+    EXPECT_EQ (log.writes, juce::StringArray ("DEVICE_IP=")) << log.writes.joinIntoString (" ");
     expectNoDeviceWindowFor (deadAddress);
 }
 

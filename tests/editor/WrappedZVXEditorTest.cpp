@@ -34,6 +34,36 @@ protected:
         setParameter ("22", on ? 1.0f : 0.0f);
         ASSERT_EQ ((bool) state()[Ids::DUAL_MONO], on);
     }
+
+    // Drags the window's resize corner by the offset with the left mouse button.
+    void dragResizeCorner (juce::Point<float> offset)
+    {
+        juce::ResizableCornerComponent* corner = nullptr;
+
+        for (auto* child : window->getChildren())
+            if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (child))
+                corner = found;
+
+        ASSERT_NE (corner, nullptr);
+
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto start = corner->getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const auto eventAt = [&] (juce::Point<float> position)
+        {
+            return juce::MouseEvent (source, position, juce::ModifierKeys::leftButtonModifier,
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, corner, corner, now, start, now, 1,
+                                     position != start);
+        };
+
+        // As the mouse reaches it, through the component's own handlers.
+        juce::Component& target = *corner;
+        target.mouseDown (eventAt (start));
+        target.mouseDrag (eventAt (start + offset));
+        target.mouseUp (eventAt (start + offset));
+    }
 };
 
 struct SizeCase
@@ -215,6 +245,32 @@ TEST_F (WrappedZVXEditorTest, ADragStopsAtTheLegibleMinimum)
         auto bounds = juce::Rectangle<int> (0, 0, 900, 100);
         constrainer->checkBounds (bounds, window->getBounds(), { 0, 0, 10000, 10000 }, false, false, false, true);
         EXPECT_EQ (bounds.getWidth(), 900);
+    }
+}
+
+// Dragging the resize corner far beyond the display stops where the window, with a host's
+// frame around it, still fits the display, at the design's aspect ratio: as large as the
+// window may open.
+TEST_F (WrappedZVXEditorTest, ADragOfTheResizeCornerStopsAtTheDisplay)
+{
+    const auto room = roomOnTheDisplay();
+    ASSERT_FALSE (room.isEmpty());
+    openEditor();
+
+    for (const auto dualMono : { false, true })
+    {
+        SCOPED_TRACE (dualMono ? "dual mono" : "single");
+        switchDualMono (dualMono);
+        const auto designHeight = dualMono ? 924 : 487;
+        ASSERT_TRUE (pumpUntil ([&] { return window->getConstrainer()->getFixedAspectRatio() == 1600.0 / designHeight; }));
+        window->setSize (1600, designHeight);
+
+        dragResizeCorner ({ 3000.0f, 3000.0f });
+
+        const auto widest = juce::jmin (room.getWidth(), room.getHeight() * 1600 / designHeight);
+        EXPECT_EQ (window->getWidth(), widest);
+        EXPECT_EQ (window->getHeight(), juce::roundToInt (widest * designHeight / 1600.0));
+        EXPECT_LE (window->getHeight(), room.getHeight());
     }
 }
 

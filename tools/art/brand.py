@@ -27,9 +27,14 @@ def _wordmark(layer, cx, cy, scale):
 
 
 def logo():
+    """The About window shows the logo about a sixth of its size, so both lines
+    fill the picture: the lower one stays legible there."""
     width, height = 1200, 300
     layer = common.Layer(width, height, 2)
-    _wordmark(layer, width / 2, 120, 1.0)
+    cx = width / 2
+    layer.text(cx, 100, "ZENTRAVOX", "sans-light", 150, INK, tracking=24)
+    layer.rect(cx - 450, 186, cx + 450, 192, ACCENT)
+    layer.text(cx, 242, "RAVOLT  TONWERKE", "sans-semibold", 66, DIM, tracking=16)
     art = common.to_array(layer.result())
     return common.from_array(common.over(_dark_plate(width, height, 41), art)).convert("RGB")
 
