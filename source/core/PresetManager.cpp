@@ -104,16 +104,12 @@ juce::String whyNameDoesNotFit (const juce::String& name, const juce::String& ex
     return {};
 }
 
-// The whole path must fit as well: the deepest folder on the way, when one is to be made,
-// and the file under its own name and under the temporary one it is first written as.
-juce::String whyPathDoesNotFit (const juce::File& presetFolder, const juce::File& file)
+// The whole path must fit as well, under the file's own name and under the temporary one it
+// is first written as. A folder on the way then has a path short enough to be made too (on
+// Windows at most MAX_PATH less 12 characters).
+juce::String whyPathDoesNotFit (const juce::File& file)
 {
     const auto folder = file.getParentDirectory();
-
-    if (folder != presetFolder && pathLength (folder.getFullPathName()) > PathLimits::maxFolderPathLength)
-        return "The preset name is too long for the presets folder: a folder's whole path can hold at most "
-               + juce::String (PathLimits::maxFolderPathLength) + " " + PathLimits::unit + ".";
-
     const auto longestName = juce::jmax (pathLength (file.getFileName()), temporaryNameLength);
 
     if (pathLength (folder.getFullPathName()) + 1 + longestName > PathLimits::maxFilePathLength)
@@ -398,7 +394,7 @@ juce::String PresetManager::whyNameIsRefused (const juce::String& name) const
 
     const auto file = presetFolder.getChildFile (name + "." + presetExtension);
 
-    if (auto reason = whyPathDoesNotFit (presetFolder, file); reason.isNotEmpty())
+    if (auto reason = whyPathDoesNotFit (file); reason.isNotEmpty())
         return reason;
 
     if (! RealPath::isInside (file.getFullPathName().toStdString(), presetFolder.getFullPathName().toStdString()))

@@ -14,10 +14,6 @@ public:
     // The longest full path of a file.
     static const int maxFilePathLength;
 
-    // The longest full path of a folder that is to be made (Windows keeps room for a short
-    // 8.3 name inside it within MAX_PATH).
-    static const int maxFolderPathLength;
-
     // What the lengths count, for messages: "bytes" or "characters".
     static const char* const unit;
 

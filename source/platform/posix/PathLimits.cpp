@@ -4,7 +4,6 @@
 
 const int PathLimits::maxNameLength = NAME_MAX;
 const int PathLimits::maxFilePathLength = PATH_MAX - 1;
-const int PathLimits::maxFolderPathLength = PATH_MAX - 1;
 const char* const PathLimits::unit = "bytes";
 
 int PathLimits::lengthOf (const std::string& utf8Text)
