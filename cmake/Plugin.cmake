@@ -32,25 +32,44 @@ set_target_properties(Zentravoxv2_VST PROPERTIES PREFIX "")
 
 zvx_add_clap_plugin(Zentravoxv2 CLAP_ID "com.ravolt.zentravoxv2")
 
-# Installation into the folders where Linux hosts look for plug-ins, with the Standalone
-# beside them. For all users, under the install prefix (by default /usr/local):
-#   cmake --install build                             lib/vst3, lib/vst, lib/clap, bin
-# For one user, in the home folder (component "user", installed only when asked for):
+# The Windows binaries carry the version resource that JUCE writes for the standalone
+# program (product, company and version as the plug-in reports them to hosts).
+if(WIN32)
+    get_target_property(generated_sources Zentravoxv2 JUCE_GENERATED_SOURCES_DIRECTORY)
+    foreach(plugin Zentravoxv2_VST3 Zentravoxv2_VST Zentravoxv2_CLAP)
+        target_sources(${plugin} PRIVATE "${generated_sources}/resources.rc")
+    endforeach()
+endif()
+
+# Installation into the folders where each platform's hosts look for plug-ins, with the
+# standalone program beside them; `cmake --install <build> --strip` leaves out the debug
+# information. For all users, under the install prefix:
+#   Linux (by default /usr/local):  lib/vst3, lib/vst, lib/clap, bin
+#   Windows:                        vst3, vst, clap, bin
+# For one user on Linux, in the home folder (component "user", installed only when asked for):
 #   cmake --install build --component user --prefix ~ .vst3, .vst, .clap, .local/bin
 function(zvx_install_deliverables component vst3_folder vst2_folder clap_folder standalone_folder)
     if(component STREQUAL "user")
         set(only_when_asked EXCLUDE_FROM_ALL)
     endif()
 
+    if(WIN32)
+        set(vst3_platform win)
+    else()
+        set(vst3_platform linux)
+    endif()
+
     install(TARGETS Zentravoxv2_VST3
-        LIBRARY DESTINATION "${vst3_folder}/Zentravoxv2.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
+        LIBRARY DESTINATION "${vst3_folder}/Zentravoxv2.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-${vst3_platform}"
         COMPONENT ${component} ${only_when_asked})
     install(TARGETS Zentravoxv2_VST LIBRARY DESTINATION "${vst2_folder}" COMPONENT ${component} ${only_when_asked})
     install(TARGETS Zentravoxv2_CLAP LIBRARY DESTINATION "${clap_folder}" COMPONENT ${component} ${only_when_asked})
     install(TARGETS Zentravoxv2_Standalone RUNTIME DESTINATION "${standalone_folder}" COMPONENT ${component} ${only_when_asked})
 endfunction()
 
-if(NOT WIN32)
+if(WIN32)
+    zvx_install_deliverables(system vst3 vst clap bin)
+else()
     zvx_install_deliverables(system lib/vst3 lib/vst lib/clap bin)
     zvx_install_deliverables(user .vst3 .vst .clap .local/bin)
 endif()

@@ -59,7 +59,8 @@ cmake --build "$fuzz_build" --parallel "$(nproc)" --target zvx_fuzzers
 "$root/scripts/netns-run" \
     ctest --test-dir "$fuzz_build" --output-on-failure --parallel "$(nproc)" --label-regex fuzz "$@"
 
-# The Windows x64 deliverables, cross-compiled with MinGW-w64: their export tables and imports,
+# The Windows x64 deliverables, cross-compiled with MinGW-w64: their export tables, imports and
+# version resources, built and installed with --strip, the .zip made from them,
 # the Windows test host under wine (a prefix of its own inside the build folder), the plug-in
 # beside the Linux build's simulated unit and the plug-in's window drawn offscreen.
 BUILD_DIR="$windows_build" "$root/scripts/build-windows.sh" -DBUILD_TESTING=ON \

@@ -2,6 +2,7 @@
 
 #include "platform/BoundedNumber.h"
 #include "platform/BoundedXml.h"
+#include "platform/PathLimits.h"
 #include "platform/RealPath.h"
 #include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
@@ -30,8 +31,19 @@ juce::File presetFolderFor (const juce::String& companyFolderName, const juce::S
         .getChildFile ("Presets");
 }
 
-// The longest name of one file or folder that the file system takes (NAME_MAX), in bytes.
-constexpr int maxFileNameBytes = 255;
+// The length of a text as the system's path limits count it.
+int pathLength (const juce::String& text)
+{
+    return PathLimits::lengthOf (text.toStdString());
+}
+
+// A preset file is written beside its place under a name of this form and length first.
+constexpr int temporaryNameLength = 14;
+
+juce::String temporaryName()
+{
+    return "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8) + ".part";
+}
 
 // Windows opens a device instead of a file for these names, in any folder and with any
 // extension: CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9.
@@ -84,10 +96,25 @@ juce::String whyNameDoesNotFit (const juce::String& name, const juce::String& ex
     {
         const auto fileName = index == steps.size() - 1 ? steps[index] + "." + extension : steps[index];
 
-        if (fileName.getNumBytesAsUTF8() > (size_t) maxFileNameBytes)
+        if (pathLength (fileName) > PathLimits::maxNameLength)
             return "The preset name is too long: a file or folder name can hold at most "
-                   + juce::String (maxFileNameBytes) + " bytes, with \"." + extension + "\".";
+                   + juce::String (PathLimits::maxNameLength) + " " + PathLimits::unit + ", with \"." + extension + "\".";
     }
+
+    return {};
+}
+
+// The whole path must fit as well, under the file's own name and under the temporary one it
+// is first written as. A folder on the way then has a path short enough to be made too (on
+// Windows at most MAX_PATH less 12 characters).
+juce::String whyPathDoesNotFit (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto longestName = juce::jmax (pathLength (file.getFileName()), temporaryNameLength);
+
+    if (pathLength (folder.getFullPathName()) + 1 + longestName > PathLimits::maxFilePathLength)
+        return "The preset name is too long for the presets folder: a file's whole path can hold at most "
+               + juce::String (PathLimits::maxFilePathLength) + " " + PathLimits::unit + ".";
 
     return {};
 }
@@ -137,8 +164,7 @@ juce::Result writeAtomically (const juce::XmlElement& xml, const juce::File& fil
 {
     const auto text = xml.toString();
     const auto expectedBytes = (juce::int64) text.getNumBytesAsUTF8();
-    const auto temporaryName = "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".part";
-    const juce::TemporaryFile temporary (file, file.getSiblingFile (temporaryName));
+    const juce::TemporaryFile temporary (file, file.getSiblingFile (temporaryName()));
     const auto failed = [] (const juce::String& reason)
     {
         const auto why = reason.isEmpty() ? juce::String() : ": " + reason;
@@ -367,6 +393,9 @@ juce::String PresetManager::whyNameIsRefused (const juce::String& name) const
         return reason;
 
     const auto file = presetFolder.getChildFile (name + "." + presetExtension);
+
+    if (auto reason = whyPathDoesNotFit (file); reason.isNotEmpty())
+        return reason;
 
     if (! RealPath::isInside (file.getFullPathName().toStdString(), presetFolder.getFullPathName().toStdString()))
         return "The preset would lie outside the presets folder: a link on its way leads elsewhere.";

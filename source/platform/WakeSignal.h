@@ -5,8 +5,9 @@
 
 // A wake-up that any thread can give to the message thread without allocating or taking a
 // lock: on Linux an eventfd that JUCE's message loop watches, on Windows a message posted to
-// a hidden window of the message thread. After raise() the callback runs on the message
-// thread; raises that come before it runs are merged into one call.
+// a hidden window of the message thread (when the system refuses the post, the window's slow
+// timer delivers the raise). After raise() the callback runs on the message thread; raises
+// that come before it runs are merged into one call.
 class WakeSignal
 {
 public:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 const char* const excludedPropertyNames[] = {
@@ -608,6 +610,56 @@ TEST_F (PresetManagerTest, LongNamesAreSavedOrRefusedWhole)
     EXPECT_EQ (presetName(), "Kept");
     EXPECT_FALSE (presets().getAllPresets().contains (tooLong));
     EXPECT_EQ (filesBelow (folder()).size(), 6) << "no temporary file is left";
+}
+
+namespace
+{
+// The longest whole path of a file that the system's file functions take: MAX_PATH less its
+// terminating zero on Windows, PATH_MAX less its terminating zero on Linux.
+#if JUCE_WINDOWS
+constexpr int longestFilePath = 259;
+#else
+constexpr int longestFilePath = 4095;
+#endif
+
+// A preset name whose file has a whole path of the given length (in ASCII), in folder steps
+// short enough for any system.
+juce::String nameWithFilePathLength (const juce::File& folder, int length)
+{
+    auto remaining = length - folder.getFullPathName().length() - (int) std::strlen ("/.fxb");
+    juce::StringArray steps;
+
+    for (; remaining > 200; remaining -= 151)
+        steps.add (juce::String::repeatedString ("d", 150));
+
+    steps.add (juce::String::repeatedString ("n", remaining));
+    return steps.joinIntoString ("/");
+}
+} // namespace
+
+// A name whose path fits up to the system's limit is saved and loads; one character more is
+// refused as too long, and nothing is left behind.
+TEST_F (PresetManagerTest, NamesAreRefusedAsTooLongOnlyPastTheSystemsLimits)
+{
+    setParameter ("0", 10.0f);
+    presets().savePreset ("Kept");
+
+    const auto longest = nameWithFilePathLength (folder(), longestFilePath);
+    ASSERT_EQ (presets().getPresetFile (longest).getFullPathName().length(), longestFilePath);
+    const auto saved = presets().savePreset (longest);
+    EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    presets().loadPreset ("Kept");
+    presets().loadPreset (longest);
+    EXPECT_EQ (presetName(), longest);
+    EXPECT_TRUE (presets().getAllPresets().contains (longest));
+
+    presets().loadPreset ("Kept");
+    const auto filesBefore = filesBelow (folder()).size();
+    const auto tooLong = nameWithFilePathLength (folder(), longestFilePath + 1);
+    const auto refused = presets().savePreset (tooLong);
+    EXPECT_TRUE (refused.getErrorMessage().startsWith ("The preset name is too long")) << refused.getErrorMessage();
+    EXPECT_EQ (presetName(), "Kept");
+    EXPECT_EQ (filesBelow (folder()).size(), filesBefore);
 }
 
 // Systems limit a file's name or its whole path, wherever their limit lies: a save that

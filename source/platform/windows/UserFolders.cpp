@@ -19,14 +19,11 @@ std::string UserFolders::roamingAppData()
     return shellFolder (CSIDL_APPDATA);
 }
 
+// The wide call: the ANSI one gives a user name outside the code page with its letters
+// replaced ("Łukasz" as "Lukasz"), a folder outside the user's profile.
 std::string UserFolders::localAppData()
 {
-    char path[MAX_PATH] = {};
-
-    if (FAILED (SHGetFolderPathA (nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return {};
-
-    return WideText::toUtf8 (WideText::fromAnsi (path));
+    return shellFolder (CSIDL_LOCAL_APPDATA);
 }
 
 std::string UserFolders::documents()

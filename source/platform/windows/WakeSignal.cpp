@@ -10,6 +10,12 @@ namespace
 {
 // The message that a raise posts to the signal's hidden window; the window is its only receiver.
 constexpr UINT wakeMessage = WM_APP + 1;
+
+// A raise whose message could not be posted (the system refuses posts to a full message
+// queue) stays pending, and this slow timer of the window delivers it. The system makes a
+// timer message whenever the thread reads its queue, so it comes however full the queue is.
+constexpr UINT_PTR drainTimer = 1;
+constexpr UINT drainIntervalMs = 250;
 constexpr const wchar_t* windowClassName = L"ZentravoxWakeSignal";
 
 HINSTANCE thisModule()
@@ -34,12 +40,11 @@ LRESULT CALLBACK wakeWindowProcedure (HWND window, UINT message, WPARAM wParam, 
 {
     auto* kept = reinterpret_cast<std::shared_ptr<WakeState>*> (GetWindowLongPtrW (window, GWLP_USERDATA));
 
-    if (message == wakeMessage && kept != nullptr)
+    if (kept != nullptr && (message == wakeMessage || (message == WM_TIMER && wParam == drainTimer)))
     {
         auto& handle = **kept;
-        handle.pending = false;
 
-        if (! handle.stopped)
+        if (handle.pending.exchange (false) && ! handle.stopped)
             handle.callback();
 
         return 0;
@@ -94,8 +99,11 @@ WakeSignal::WakeSignal (std::function<void()> callbackOnMessageThread) : handle 
     handle->callback = std::move (callbackOnMessageThread);
     handle->window = CreateWindowExW (0, windowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, thisModule(), nullptr);
 
-    if (handle->window != nullptr)
-        SetWindowLongPtrW (handle->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (new std::shared_ptr<WakeState> (handle)));
+    if (handle->window == nullptr)
+        return;
+
+    SetWindowLongPtrW (handle->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (new std::shared_ptr<WakeState> (handle)));
+    SetTimer (handle->window, drainTimer, drainIntervalMs, nullptr);
 }
 
 // A window can only be destroyed by its own thread: from another one it is asked to close.
@@ -117,6 +125,7 @@ bool WakeSignal::isValid() const noexcept
     return handle->window != nullptr;
 }
 
+// A failed post leaves the raise pending for the window's timer.
 void WakeSignal::raise() noexcept
 {
     if (isValid() && ! handle->pending.exchange (true))

@@ -2,32 +2,19 @@
 
 #include <windows.h>
 
-namespace
-{
-std::wstring widen (const std::string& text, UINT codePage)
+std::wstring WideText::fromUtf8 (const std::string& text)
 {
     if (text.empty())
         return {};
 
-    const auto length = MultiByteToWideChar (codePage, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), nullptr, 0);
+    const auto length = MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), nullptr, 0);
 
     if (length <= 0)
         return {};
 
     std::wstring wide ((size_t) length, L'\0');
-    MultiByteToWideChar (codePage, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), wide.data(), length);
+    MultiByteToWideChar (CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int) text.size(), wide.data(), length);
     return wide;
-}
-} // namespace
-
-std::wstring WideText::fromUtf8 (const std::string& text)
-{
-    return widen (text, CP_UTF8);
-}
-
-std::wstring WideText::fromAnsi (const std::string& text)
-{
-    return widen (text, CP_ACP);
 }
 
 std::string WideText::toUtf8 (const std::wstring& text)

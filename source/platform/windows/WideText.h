@@ -9,8 +9,5 @@ class WideText
 public:
     static std::wstring fromUtf8 (const std::string& text);
 
-    // Text in the ANSI code page, as the "A" functions of the system give it.
-    static std::wstring fromAnsi (const std::string& text);
-
     static std::string toUtf8 (const std::wstring& text);
 };
