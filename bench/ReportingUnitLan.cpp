@@ -8,7 +8,7 @@
 ReportingUnitLan::ReportingUnitLan()
 {
     lan.addSubnet ("10.61.1.1/24");
-    const auto host = lan.addHost (0, std::string (unitAddress) + "/24");
+    unitHost = lan.addHost (0, std::string (unitAddress) + "/24");
 
     SimUnit::UnitConfig config;
     config.bindAddress = unitAddress;
@@ -20,7 +20,7 @@ ReportingUnitLan::ReportingUnitLan()
     config.reportPort = 50505;
 
     unit = std::make_unique<SimUnit::SimulatedUnit> (config);
-    lan.inside (host, [this] { started = unit->start(); });
+    lan.inside (unitHost, [this] { started = unit->start(); });
     setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
 }
 
@@ -33,6 +33,15 @@ bool ReportingUnitLan::ok() const
 
     std::printf ("cannot set up the home folder, the network or the unit: %s %s\n", lan.error().c_str(), unit->getError().c_str());
     return false;
+}
+
+void ReportingUnitLan::silenceUnit()
+{
+    lan.inside (unitHost, [this]
+                {
+                    unit->setFault (SimUnit::Fault::silentConnect, true);
+                    unit->setFault (SimUnit::Fault::reportsStopped, true);
+                });
 }
 
 juce::MemoryBlock ReportingUnitLan::projectNamingTheUnit()
