@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 ReportingUnitLan::ReportingUnitLan()
 {
@@ -13,7 +14,7 @@ ReportingUnitLan::ReportingUnitLan()
     SimUnit::UnitConfig config;
     config.bindAddress = unitAddress;
     config.serial = unitSerial;
-    config.httpPort = 8080;
+    config.httpPort = httpPort;
     config.discoveryPort = 4029;
     config.broadcastAddress = "10.61.1.255";
     config.reportTarget = "10.61.1.1";
@@ -21,7 +22,7 @@ ReportingUnitLan::ReportingUnitLan()
 
     unit = std::make_unique<SimUnit::SimulatedUnit> (config);
     lan.inside (unitHost, [this] { started = unit->start(); });
-    setenv ("RVL_DEVICE_HTTP_PORT", "8080", 1);
+    setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (httpPort).c_str(), 1);
 }
 
 ReportingUnitLan::~ReportingUnitLan() = default;

@@ -34,6 +34,7 @@ public:
 
     static constexpr const char* unitAddress = "10.61.1.10";
     static constexpr const char* unitSerial = "ZX26000001";
+    static constexpr int httpPort = 8080;
 
 private:
     PrivateHome home;
