@@ -190,11 +190,14 @@ TEST_F (SimulatedUnitDatagrams, ReorderFaultRepeatsEveryReportAfterTheNextOne)
 
 TEST_F (SimulatedUnitDatagrams, FloodFaultSendsLargeReportsBackToBackUntilTheUnitStops)
 {
-    startReporting (1, { Fault::reportFlood });
+    startReporting (1);
+    ASSERT_TRUE (LoopbackPeer::receive (peer, 1000ms).has_value());
     unit->getState().setKnob (1, 200);
+    unit->setFault (Fault::reportFlood, true);
 
+    // The flood starts when the next report is due, within a second.
     int floodReports = 0;
-    const auto until = std::chrono::steady_clock::now() + 1s;
+    const auto until = std::chrono::steady_clock::now() + 3s;
 
     while (std::chrono::steady_clock::now() < until)
     {
@@ -207,7 +210,7 @@ TEST_F (SimulatedUnitDatagrams, FloodFaultSendsLargeReportsBackToBackUntilTheUni
         }
     }
 
-    // One report a second without the fault.
+    // Three reports without the fault.
     EXPECT_GE (floodReports, 100);
 
     unit->stop();

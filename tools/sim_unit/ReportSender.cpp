@@ -61,19 +61,19 @@ void ReportSender::run()
     if (nextReport == never && nextAnnouncement == never)
         return;
 
+    const auto flooding = [&] { return nextReport != never && faults.has (Fault::reportFlood) && ! faults.has (Fault::reportsStopped); };
     std::string previousReport;
 
     for (;;)
     {
-        const auto flooding = nextReport != never && faults.has (Fault::reportFlood) && ! faults.has (Fault::reportsStopped);
-        const auto next = flooding ? Clock::now() : std::min (nextReport, nextAnnouncement);
+        const auto next = flooding() ? Clock::now() : std::min (nextReport, nextAnnouncement);
 
         if (! stop.sleepFor (std::chrono::ceil<std::chrono::milliseconds> (std::max (Clock::duration::zero(), next - Clock::now()))))
             return;
 
         const auto now = Clock::now();
 
-        if (flooding)
+        if (flooding())
         {
             sendReport (UnitTexts::floodReport (state.snapshot()));
         }
