@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/EditorSettingsFile.h"
 #include "editor/ZVXEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,10 +24,6 @@ public:
     static constexpr int dualMonoHeight = 924;
 
 private:
-    // The editor settings: the all-users file, or the per-user one when that cannot be
-    // written.
-    juce::PropertiesFile* getSettings();
-
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     // Changes the height to the current design height, keeping the width, once the current
@@ -43,7 +40,7 @@ private:
 
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;
-    juce::ApplicationProperties appProperties;
+    EditorSettingsFile settings { EditorSettingsFile::defaultFile() };
     bool dualMono = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedZVXEditor)
