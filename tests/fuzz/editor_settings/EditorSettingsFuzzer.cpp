@@ -11,23 +11,32 @@
 
 namespace
 {
-juce::File* settingsFile = nullptr;
+// The settings file's place in the private home. A scale is stored there once at the start,
+// so that JUCE's timer thread, which a change starts, is there before the teardown is
+// registered and goes after it.
+struct SettingsPlace
+{
+    SettingsPlace() { EditorSettingsFile (file).setScaleFactor (1.0); }
+
+    const juce::File file = EditorSettingsFile::defaultFile();
+};
+
+const SettingsPlace* place = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    settingsFile = &FuzzEnvironment::start<juce::File>();
-    *settingsFile = EditorSettingsFile::defaultFile();
+    place = &FuzzEnvironment::start<SettingsPlace>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (! settingsFile->getParentDirectory().createDirectory() || ! settingsFile->replaceWithData (data, size))
+    if (! place->file.replaceWithData (data, size))
         std::abort();
 
     {
-        EditorSettingsFile settings (*settingsFile);
+        EditorSettingsFile settings (place->file);
         settings.setScaleFactor (settings.getScaleFactor().value_or (1.0) + 0.25);
     }
 
