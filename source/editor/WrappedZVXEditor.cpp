@@ -63,7 +63,7 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
     dualMono = (bool) apvts.state[Ids::DUAL_MONO];
     constrainToDesignHeight();
 
-    auto scale = settings.getScaleFactor().value_or (1.0);
+    auto scale = appProperties.getScaleFactor().value_or (1.0);
     scale = std::isfinite (scale) ? juce::jlimit ((double) minimumWidth / designWidth, (double) maximumWidth / designWidth, scale) : 1.0;
 
     setResizable (true, true);
@@ -101,7 +101,7 @@ void WrappedZVXEditor::resized()
 {
     const auto scale = (float) getWidth() * inverseDesignWidth;
 
-    settings.setScaleFactor ((double) scale);
+    appProperties.setScaleFactor ((double) scale);
 
     // The panel keeps its design size; only the transform follows the window.
     editor.setTransform (juce::AffineTransform::scale (scale));

@@ -40,7 +40,7 @@ private:
 
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;
-    EditorSettingsFile settings { EditorSettingsFile::defaultFile() };
+    EditorSettingsFile appProperties { EditorSettingsFile::defaultFile() };
     bool dualMono = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedZVXEditor)
