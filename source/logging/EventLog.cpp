@@ -59,7 +59,9 @@ void EventLog::write (int code, const juce::String& message, const char* sourceF
 {
     try
     {
-        const std::unique_lock<std::timed_mutex> guard (lock, maxWaitForLock);
+        // Measured on the system clock: the wait then ends in pthread_mutex_timedlock, which
+        // ThreadSanitizer understands, unlike the steady clock's pthread_mutex_clocklock.
+        const std::unique_lock<std::timed_mutex> guard (lock, std::chrono::system_clock::now() + maxWaitForLock);
 
         if (! guard.owns_lock())
             return;
