@@ -11,14 +11,18 @@
 
 namespace
 {
-// The settings file's place in the private home. A scale is stored there once at the start,
-// so that JUCE's timer thread, which a change starts, is there before the teardown is
-// registered and goes after it.
+// The settings file's place: in memory where the system offers a folder there, as every
+// input is written and most are replaced, each time synced to the disk; else in the private
+// home. A scale is stored there once at the start, so that JUCE's timer thread, which a
+// change starts, is there before the teardown is registered and goes after it.
 struct SettingsPlace
 {
     SettingsPlace() { EditorSettingsFile (file).setScaleFactor (1.0); }
+    ~SettingsPlace() { folder.deleteRecursively(); }
 
-    const juce::File file = EditorSettingsFile::defaultFile();
+    const juce::File memory { "/dev/shm" };
+    const juce::File folder = memory.isDirectory() ? memory.getNonexistentChildFile ("zvx-fuzz-settings", {}) : juce::File();
+    const juce::File file = folder == juce::File() ? EditorSettingsFile::defaultFile() : folder.getChildFile ("Zentravox.settings");
 };
 
 const SettingsPlace* place = nullptr;
