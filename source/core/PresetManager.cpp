@@ -394,6 +394,11 @@ juce::String PresetManager::whyNameIsRefused (const juce::String& name) const
 
     const auto file = presetFolder.getChildFile (name + "." + presetExtension);
 
+    // A file (or anything else but a folder) where a folder of the way should be.
+    for (auto folder = file.getParentDirectory(); folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+        if (folder.exists() && ! folder.isDirectory())
+            return "\"" + folder.getFullPathName() + "\" is a file, not a folder, so no preset can be kept in it.";
+
     if (auto reason = whyPathDoesNotFit (file); reason.isNotEmpty())
         return reason;
 

@@ -1,14 +1,11 @@
 #include "editor/WrappedZVXEditor.h"
 
 #include "state/StateIdentifiers.h"
-#include "platform/UserFolders.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::String scaleFactorKey { "scaleFactor" };
-
 // The window width times this is the scale, in single precision.
 constexpr float inverseDesignWidth = 0.000625f;
 
@@ -32,34 +29,6 @@ int heightForWidth (int width, int designHeight)
     return juce::roundToInt ((double) width * designHeight / WrappedZVXEditor::designWidth);
 }
 
-// The settings are common to all users. On Windows JUCE keeps such a file in the common
-// application-data folder, which every user may write. JUCE keeps the all-users file of a
-// Linux program in /var, which only the administrator may write, so everybody else would
-// fall back to a file in the home folder; there the settings live in the user's XDG
-// configuration folder instead, where every user can keep a scale.
-juce::String settingsFolder()
-{
-   #if JUCE_WINDOWS
-    return "Zentravox";
-   #else
-    const auto base = UserFolders::roamingAppData();
-    return base.empty() ? juce::String() : juce::File (base).getChildFile ("Zentravox").getFullPathName();
-   #endif
-}
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Zentravox";
-    options.filenameSuffix = "settings";
-    options.folderName = settingsFolder();
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = true;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
-}
 } // namespace
 
 WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
@@ -69,16 +38,11 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
 {
     addAndMakeVisible (editor);
     setConstrainer (&constrainer);
-    appProperties.setStorageParameters (settingsOptions());
 
     dualMono = (bool) apvts.state[Ids::DUAL_MONO];
     constrainToDesignHeight();
 
-    auto scale = 1.0;
-
-    if (auto* settings = getSettings())
-        scale = settings->getDoubleValue (scaleFactorKey, 1.0);
-
+    auto scale = appProperties.getScaleFactor().value_or (1.0);
     scale = std::isfinite (scale) ? juce::jlimit ((double) minimumWidth / designWidth, (double) maximumWidth / designWidth, scale) : 1.0;
 
     setResizable (true, true);
@@ -91,11 +55,6 @@ WrappedZVXEditor::WrappedZVXEditor (RVL::PluginProcessor& processorToControl) :
 WrappedZVXEditor::~WrappedZVXEditor()
 {
     apvts.state.removeListener (this);
-}
-
-juce::PropertiesFile* WrappedZVXEditor::getSettings()
-{
-    return appProperties.getCommonSettings (true);
 }
 
 int WrappedZVXEditor::designHeight() const
@@ -120,8 +79,7 @@ void WrappedZVXEditor::resized()
 {
     const auto scale = (float) getWidth() * inverseDesignWidth;
 
-    if (auto* settings = getSettings())
-        settings->setValue (scaleFactorKey, (double) scale);
+    appProperties.setScaleFactor ((double) scale);
 
     // The panel keeps its design size; only the transform follows the window.
     editor.setTransform (juce::AffineTransform::scale (scale));

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/DisplayFittingConstrainer.h"
+#include "editor/EditorSettingsFile.h"
 #include "editor/ZVXEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,10 +25,6 @@ public:
     static constexpr int dualMonoHeight = 924;
 
 private:
-    // The editor settings: the all-users file, or the per-user one when that cannot be
-    // written.
-    juce::PropertiesFile* getSettings();
-
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     // Changes the height to the current design height, keeping the width, once the current
@@ -45,7 +42,7 @@ private:
     DisplayFittingConstrainer constrainer;
     ZVXEditor editor;
     juce::AudioProcessorValueTreeState& apvts;
-    juce::ApplicationProperties appProperties;
+    EditorSettingsFile appProperties { EditorSettingsFile::defaultFile() };
     bool dualMono = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedZVXEditor)

@@ -1,13 +1,19 @@
 #include "logging/EventLog.h"
 
 #include "platform/LocalTime.h"
+#include "platform/RegularFile.h"
 #include "platform/UserFolders.h"
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
+// Every write is bounded, so the lock is never held for long; this bounds the wait for it
+// even so, and a record that cannot have it in time is dropped. Whoever logs while tearing
+// down (a processor whose jobs outlive it) is held no longer than this.
+constexpr auto maxWaitForLock = std::chrono::seconds (2);
+
 bool ensureFolder (const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -53,7 +59,12 @@ void EventLog::write (int code, const juce::String& message, const char* sourceF
 {
     try
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        // Measured on the system clock: the wait then ends in pthread_mutex_timedlock, which
+        // ThreadSanitizer understands, unlike the steady clock's pthread_mutex_clocklock.
+        const std::unique_lock<std::timed_mutex> guard (lock, std::chrono::system_clock::now() + maxWaitForLock);
+
+        if (! guard.owns_lock())
+            return;
 
         const auto base = UserFolders::localAppData();
 
@@ -85,8 +96,8 @@ void EventLog::write (int code, const juce::String& message, const char* sourceF
         const auto record = std::to_string (code) + ":::" + message.toStdString() + ":::" + sourceName (sourceFile)
                             + ":::" + std::to_string (line) + ":::\n";
 
-        std::ofstream file (folder / fileName, std::ios::binary | std::ios::app);
-        file << withCrLf (record);
+        // Never blocks: a named pipe or a device in the file's place is not written to.
+        RegularFile::append ((folder / fileName).u8string(), withCrLf (record));
     }
     catch (...)
     {

@@ -9,8 +9,8 @@
 
 // The device link's daily event log: one record per call, appended to a file named after the
 // date of the first record of the process, in the local application-data folder under
-// "Ravolt Tonwerke" and the caller's subfolder. Logging never fails its caller: a record
-// that cannot be written is dropped.
+// "Ravolt Tonwerke" and the caller's subfolder. Logging never fails or holds up its caller: a
+// record that cannot be written at once is dropped.
 class EventLog
 {
 public:
@@ -25,7 +25,7 @@ public:
 
 private:
     Clock clock;
-    std::mutex lock;
+    std::timed_mutex lock;
     std::string fileName;
 
     JUCE_DECLARE_NON_COPYABLE (EventLog)

@@ -14,4 +14,10 @@ public:
     // cannot block and checked to be a regular file once open; nothing when the path names
     // anything else, cannot be read, or holds more than maxBytes, whatever its size claims.
     static std::optional<std::string> read (const std::string& path, size_t maxBytes);
+
+    // Appends the bytes to the regular file at the path, creating it when it is missing, through
+    // a descriptor that cannot block; anything but a regular file is left alone. The bytes are
+    // written whole or not at all: what a failed write (a full disk) got into the file is taken
+    // out again, so the next append never runs into a cut-off one. False when nothing was written.
+    static bool append (const std::string& path, const std::string& bytes);
 };

@@ -4,7 +4,7 @@
 
 // The per-user folders the system keeps its files in, found the way the desktop finds them:
 // the XDG base directories on Linux, the shell folders on Windows. Each is an absolute path
-// in UTF-8, or an empty text when it cannot be determined.
+// in UTF-8 without "." or ".." steps, or an empty text when it cannot be determined.
 class UserFolders
 {
 public:

@@ -4,47 +4,19 @@
 
 #include "../support/KnobRequests.h"
 #include "../support/MessagePump.h"
+#include "../support/ScopedFileSizeLimit.h"
 
 #include "SimulatedUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
 // The preset tests that need what only POSIX systems offer: named pipes, /dev/zero, a file
 // size limit and the simulated unit.
-
-namespace
-{
-// Makes every write of this process fail beyond the given file size, the way a full disk
-// does part-way through a file.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previousLimit);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, previousLimit.rlim_max };
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previousLimit);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previousLimit {};
-    void (*previousHandler) (int) = nullptr;
-};
-} // namespace
 
 TEST_F (PresetManagerTest, LoadsOfWhatIsNoPresetChangeNothing)
 {

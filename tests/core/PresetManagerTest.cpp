@@ -696,3 +696,36 @@ TEST_F (PresetManagerTest, ASaveReportedAsDoneLeavesAPresetThatLoads)
         presets().loadPreset ("Kept");
     }
 }
+
+// A file where the presets folder, or a folder of the way, should be: the save fails and
+// says so, naming the file, and the file stays as it was.
+TEST_F (PresetManagerTest, AFileWhereAFolderShouldBeIsNamedWhenSavingFails)
+{
+    struct Case
+    {
+        juce::File inTheWay;
+        const char* presetName;
+    };
+
+    const Case cases[] = {
+        { folder(), "Drums" },
+        { folder().getParentDirectory(), "Drums" },
+        { folder().getChildFile ("Live"), "Live/Drums" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.inTheWay.getFullPathName());
+        ASSERT_TRUE (folder().getParentDirectory().deleteRecursively());
+        ASSERT_TRUE (testCase.inTheWay.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (testCase.inTheWay.replaceWithText ("not a folder"));
+
+        const auto saved = presets().savePreset (testCase.presetName);
+
+        EXPECT_TRUE (saved.failed());
+        EXPECT_EQ (saved.getErrorMessage(),
+                   "\"" + testCase.inTheWay.getFullPathName() + "\" is a file, not a folder, so no preset can be kept in it.");
+        EXPECT_EQ (testCase.inTheWay.loadFileAsString(), "not a folder");
+        EXPECT_NE (presetName(), testCase.presetName);
+    }
+}

@@ -4,8 +4,16 @@
 #include "EditorFixture.h"
 
 #include "support/MessagePump.h"
+#include "support/NamedPipeInTheWay.h"
+#include "support/ScopedEnvironmentVariable.h"
 
+#include "platform/BoundedXml.h"
+#include "platform/RealPath.h"
+
+#include <functional>
 #include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -329,4 +337,110 @@ TEST_F (WrappedZVXEditorTest, AWindowClosedBeforeItsResizeRunsIsLeftAlone)
     pumpFor (100);
     openEditor();
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1600, 924));
+}
+
+namespace
+{
+// The process's highest memory use so far, in kilobytes.
+long peakMemoryKb()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace
+
+// A settings file that cannot be trusted opens the window at the default size, is replaced by
+// a file with the defaults before the window is shown, and is read without taking more memory
+// than the file's size limit allows.
+TEST_F (WrappedZVXEditorTest, ASettingsFileThatCannotBeTrustedIsReplacedByTheDefaults)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const auto withText = [] (juce::String text) { return [text] (const juce::File& file) { ASSERT_TRUE (file.replaceWithText (text)); }; };
+    const Case cases[] = {
+        { "fifty thousand nested elements",
+          withText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000) + "</PROPERTIES>") },
+        { "processing instruction then text", withText ("<PROPERTIES><?x?>a</PROPERTIES>") },
+        { "scale beyond a double", withText (R"(<PROPERTIES><VALUE name="scaleFactor" val="1E9999999999"/></PROPERTIES>)") },
+        { "scale without a value", withText (R"(<PROPERTIES><VALUE name="scaleFactor"/></PROPERTIES>)") },
+        { "another document", withText (R"(<ZENTRA><VALUE name="scaleFactor" val="0.75"/></ZENTRA>)") },
+        { "400 MB", [] (const juce::File& file)
+          {
+              ASSERT_TRUE (file.replaceWithText (R"(<PROPERTIES><VALUE name="scaleFactor" val="0.75"/></PROPERTIES>)"));
+              ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 400 * 1024 * 1024), 0);
+          } },
+    };
+
+    // The first window of the process loads the panel's images, which raises the peak.
+    openEditor();
+    closeEditor();
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.label);
+        settingsFile().deleteFile();
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+        testCase.make (settingsFile());
+
+        const auto memoryBefore = peakMemoryKb();
+        openEditor();
+        EXPECT_LT (peakMemoryKb() - memoryBefore, 64 * 1024) << "the file was read whole";
+
+        EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1600, 487));
+        EXPECT_TRUE (RealPath::isRegularFile (settingsFile().getFullPathName().toStdString()));
+        EXPECT_LT (settingsFile().getSize(), 1024);
+        const auto replaced = BoundedXml::parse (settingsFile().loadFileAsString());
+        ASSERT_NE (replaced, nullptr);
+        EXPECT_EQ (replaced->getTagName(), "PROPERTIES");
+
+        closeEditor();
+        EXPECT_EQ (storedScale(), 1.0);
+    }
+}
+
+// A named pipe in the settings file's place is not opened: the window opens at once, and the
+// pipe is replaced by a settings file.
+TEST_F (WrappedZVXEditorTest, APipeAsTheSettingsFileHoldsNothingUp)
+{
+    settingsFile().deleteFile();
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory().wasOk());
+    NamedPipeInTheWay pipe (settingsFile().getFullPathName().toStdString(), NamedPipeInTheWay::Stuck::reader);
+    ASSERT_TRUE (pipe.isReady());
+
+    EXPECT_TRUE (pipe.returnsWithin (std::chrono::seconds (20), [this] { openEditor(); }));
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1600, 487));
+    closeEditor();
+
+    EXPECT_TRUE (RealPath::isRegularFile (settingsFile().getFullPathName().toStdString()));
+    EXPECT_EQ (storedScale(), 1.0);
+}
+
+// Without a home folder and a configuration folder there is no place for the settings: the
+// window opens at the default size and no file is written anywhere, above all not in a
+// folder of the system's.
+TEST_F (WrappedZVXEditorTest, WithoutAConfigurationFolderNoSettingsFileIsKept)
+{
+    // Where JUCE's rule for a file common to all users puts it on Linux.
+    const juce::File systemFile ("/var/.Zentravox/Zentravox.settings");
+    const auto systemFileBefore = systemFile.getLastModificationTime();
+
+    {
+        const ScopedEnvironmentVariable noHome ("HOME", std::nullopt);
+        const ScopedEnvironmentVariable noConfig ("XDG_CONFIG_HOME", std::nullopt);
+        openEditor();
+        EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1600, 487));
+        window->setSize (1200, 365);
+        closeEditor();
+        openEditor();
+        EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1600, 487));
+        closeEditor();
+    }
+
+    EXPECT_EQ (systemFile.getLastModificationTime(), systemFileBefore);
+    EXPECT_FALSE (settingsFile().exists());
 }

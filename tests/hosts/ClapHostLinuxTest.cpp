@@ -4,9 +4,13 @@
 #include "UnitOnALan.h"
 #include "X11ParentWindow.h"
 
+#include "support/NamedPipeInTheWay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -249,4 +253,40 @@ TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)
         EXPECT_EQ (host.getNumTimers(), 0u);
         EXPECT_EQ (host.getWrongThreadCalls(), 0);
     }
+}
+
+// A named pipe that nobody reads in place of today's event log file, which the plug-in's
+// discovery writes to as soon as it starts a sweep: the sweep goes on to its end, and the
+// plug-in unloads at once.
+TEST (ClapHostLogTest, APipeAsTheLogFileHoldsUpNeitherTheSearchNorTheUnload)
+{
+    const UnitOnALan lan;
+    ASSERT_TRUE (lan.ok()) << lan.error();
+
+    const auto now = std::time (nullptr);
+    std::tm local {};
+    localtime_r (&now, &local);
+    char today[32] = {};
+    std::strftime (today, sizeof (today), "%d-%m-%Y.txt", &local);
+
+    const std::filesystem::path logs = std::filesystem::path (std::getenv ("XDG_DATA_HOME")) / "Ravolt Tonwerke";
+    std::filesystem::create_directories (logs / "ZENTRA");
+    NamedPipeInTheWay pipe ((logs / "ZENTRA" / today).string(), NamedPipeInTheWay::Stuck::writer);
+    ASSERT_TRUE (pipe.isReady());
+
+    auto sweepEnded = false;
+
+    EXPECT_TRUE (pipe.returnsWithin (60s, [&]
+    {
+        setenv ("RVL_DEVICE_HTTP_PORT", std::to_string (UnitOnALan::httpPort).c_str(), 1);
+        ClapTestHost host (ZVX_CLAP_PLUGIN, true);
+        ASSERT_TRUE (host.createPlugin());
+        unsetenv ("RVL_DEVICE_HTTP_PORT");
+
+        // The end of the first sweep is logged in the product's own folder.
+        sweepEnded = host.pumpUntil ([&] { return std::filesystem::exists (logs / "Zentravox" / today); }, 30s);
+        host.destroyPlugin();
+    }));
+
+    EXPECT_TRUE (sweepEnded);
 }

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Starts the standalone program on the X display, waits for its window, asks it to quit
 # (SIGINT, which JUCE's message loop turns into a normal quit) and expects a clean exit.
+# Given a third argument, a file, the program starts with that file as its editor settings
+# file, and must have replaced it by a settings file of its own when it quits.
 set -uo pipefail
 program="$1"
 title="$2"
+settings_given="${3:-}"
 [ -n "${DISPLAY:-}" ] || { echo "needs an X display"; exit 1; }
 
 # The program keeps its settings, presets and logs in a private home of its own.
 home="$(mktemp -d /tmp/zvx-standalone-home.XXXXXX)"
 trap 'rm -rf "$home"' EXIT
+settings="$home/config/Zentravox/Zentravox.settings"
+
+if [ -n "$settings_given" ]; then
+    mkdir -p "$(dirname "$settings")"
+    cp "$settings_given" "$settings"
+fi
 
 HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DOCUMENTS_DIR="$home/Documents" \
     "$program" >/tmp/zvx-standalone.$$.log 2>&1 &
@@ -44,4 +53,11 @@ wait "$pid"
 status=$?
 rm -f /tmp/zvx-standalone.$$.log
 echo "window shown, exit status $status"
+
+if [ -n "$settings_given" ] && ! { [ "$(stat -c %s "$settings")" -lt 1024 ] && grep -q '<VALUE name="scaleFactor"' "$settings"; }; then
+    echo "the settings file was not replaced by one of the program's own:"
+    head -c 300 "$settings"
+    exit 1
+fi
+
 exit "$status"

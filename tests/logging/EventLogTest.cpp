@@ -1,5 +1,8 @@
 #include "logging/EventLog.h"
 
+#include "../support/NamedPipeInTheWay.h"
+#include "../support/ScopedFileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,4 +141,45 @@ TEST_F (EventLogTest, ProcessLogAppendsThroughLogMessage)
     EXPECT_EQ (files[0].loadFileAsString(),
                "202:::No webpage specified:::rvl_tcp_ip/TcpIp.cpp:::5:::\r\n"
                "202:::No webpage specified:::rvl_tcp_ip/TcpIp.cpp:::6:::\r\n");
+}
+
+// Something else than a file in the day file's place (a named pipe nobody reads, which an open
+// for writing would wait on for ever) is left alone: the call returns and the record is dropped.
+TEST_F (EventLogTest, APipeInPlaceOfTheDayFileHoldsNothingUp)
+{
+    const auto file = logFile ("ZENTRA", "07-03-2026.txt");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    NamedPipeInTheWay pipe (file.getFullPathName().toStdString(), NamedPipeInTheWay::Stuck::writer);
+    ASSERT_TRUE (pipe.isReady());
+
+    EventLog log ([] { return localTime (2026, 3, 7, 12, 0); });
+
+    EXPECT_TRUE (pipe.returnsWithin (std::chrono::seconds (20), [&log]
+    {
+        log.write (1, "Start Broadcast To All Interfaces", "Broadcast.cpp", 10, "ZENTRA");
+        log.write (1, "Ended Broadcast To All Interfaces", "Broadcast.cpp", 20, "Zentravox");
+    }));
+
+    EXPECT_EQ (logFile ("Zentravox", "07-03-2026.txt").loadFileAsString(),
+               "1:::Ended Broadcast To All Interfaces:::Broadcast.cpp:::20:::\r\n");
+}
+
+// A record that the disk has no room for is not left behind in part, so the next record
+// starts a line of its own.
+TEST_F (EventLogTest, ARecordThatDoesNotFitLeavesNoPartBehind)
+{
+    EventLog log ([] { return localTime (2026, 3, 7, 12, 0); });
+    const auto file = logFile ("ZENTRA", "07-03-2026.txt");
+    log.write (35, "Device gefunden ", "DeviceFinder.cpp", 1, "ZENTRA");
+    const auto firstRecord = file.loadFileAsString();
+    ASSERT_FALSE (firstRecord.isEmpty());
+
+    {
+        const ScopedFileSizeLimit diskFillsUp ((rlim_t) file.getSize() + 20);
+        log.write (101, "Error in CheckRightDevice, length is 12 returned = HTTP/1.1 200", "DeviceFinder.cpp", 2, "ZENTRA");
+    }
+
+    log.write (202, "No webpage specified", "TcpIp.cpp", 3, "ZENTRA");
+
+    EXPECT_EQ (file.loadFileAsString(), firstRecord + "202:::No webpage specified:::TcpIp.cpp:::3:::\r\n");
 }

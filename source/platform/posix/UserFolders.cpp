@@ -1,26 +1,52 @@
 #include "platform/UserFolders.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace
 {
-std::string homeFolder()
+// The absolute path with its empty, "." and ".." steps worked out, ".." at the root staying at
+// the root as the system has it. Without this, a path with more ".." steps than folders would
+// become a relative one in juce::File, that is, one below the host's working folder.
+std::string withoutDotSteps (const std::string& path)
 {
-    if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')
-        return home;
+    std::vector<std::string> steps;
+    std::istringstream stream (path);
+    std::string step;
 
-    return {};
+    while (std::getline (stream, step, '/'))
+    {
+        if (step == "..")
+        {
+            if (! steps.empty())
+                steps.pop_back();
+        }
+        else if (! step.empty() && step != ".")
+        {
+            steps.push_back (step);
+        }
+    }
+
+    std::string result;
+
+    for (const auto& kept : steps)
+        result += "/" + kept;
+
+    return result.empty() ? "/" : result;
 }
 
-// An XDG variable counts only when it holds an absolute path.
-std::string absolutePathFromEnvironment (const char* variable)
+// A path from outside counts only when it is absolute.
+std::string absolutePath (const char* path)
 {
-    if (const char* value = std::getenv (variable); value != nullptr && value[0] == '/')
-        return value;
+    return path != nullptr && path[0] == '/' ? withoutDotSteps (path) : std::string();
+}
 
-    return {};
+std::string homeFolder()
+{
+    return absolutePath (std::getenv ("HOME"));
 }
 
 // Without a home directory there is no folder at all.
@@ -32,7 +58,7 @@ std::string belowHome (const char* relativePath)
 
 std::string xdgFolder (const char* variable, const char* fallbackBelowHome)
 {
-    if (auto value = absolutePathFromEnvironment (variable); ! value.empty())
+    if (auto value = absolutePath (std::getenv (variable)); ! value.empty())
         return value;
 
     return belowHome (fallbackBelowHome);
@@ -40,8 +66,8 @@ std::string xdgFolder (const char* variable, const char* fallbackBelowHome)
 
 // user-dirs.dirs is a shell fragment written by xdg-user-dirs, with lines such as
 // XDG_DOCUMENTS_DIR="$HOME/Documents". A value is either an absolute path or one that starts
-// with $HOME/. Like the shell, the last valid assignment wins. Only the head of the file is
-// read, so a runaway file cannot make us read without bound.
+// with $HOME/. Like the shell, the last valid assignment wins. The file is a few lines long;
+// one that is not a regular file, or is far larger, is not read at all.
 std::string documentsFromUserDirsFile()
 {
     const auto configFolder = UserFolders::roamingAppData();
@@ -49,11 +75,8 @@ std::string documentsFromUserDirsFile()
     if (configFolder.empty())
         return {};
 
-    constexpr std::streamsize maxBytes = 64 * 1024;
-    std::ifstream file (configFolder + "/user-dirs.dirs", std::ios::binary);
-    std::string text (maxBytes, '\0');
-    file.read (text.data(), maxBytes);
-    text.resize ((size_t) file.gcount());
+    constexpr size_t maxBytes = 64 * 1024;
+    const auto text = RegularFile::read (configFolder + "/user-dirs.dirs", maxBytes).value_or (std::string());
 
     const std::string key = "XDG_DOCUMENTS_DIR=\"";
     const std::string homePrefix = "$HOME/";
@@ -78,11 +101,11 @@ std::string documentsFromUserDirsFile()
         if (value.compare (0, homePrefix.size(), homePrefix) == 0)
         {
             if (const auto home = homeFolder(); ! home.empty())
-                result = home + value.substr (homePrefix.size() - 1);
+                result = withoutDotSteps (home + value.substr (homePrefix.size() - 1));
         }
         else if (! value.empty() && value[0] == '/')
         {
-            result = value;
+            result = withoutDotSteps (value);
         }
     }
 
@@ -102,7 +125,7 @@ std::string UserFolders::localAppData()
 
 std::string UserFolders::documents()
 {
-    if (auto value = absolutePathFromEnvironment ("XDG_DOCUMENTS_DIR"); ! value.empty())
+    if (auto value = absolutePath (std::getenv ("XDG_DOCUMENTS_DIR")); ! value.empty())
         return value;
 
     if (auto value = documentsFromUserDirsFile(); ! value.empty())

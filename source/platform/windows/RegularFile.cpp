@@ -61,3 +61,42 @@ std::optional<std::string> RegularFile::read (const std::string& path, size_t ma
     CloseHandle (file);
     return content;
 }
+
+bool RegularFile::append (const std::string& path, const std::string& bytes)
+{
+    const auto widePath = WideText::fromUtf8 (path);
+
+    // As for reading: asked of the name before opening, so that no device is opened at all, and
+    // of the open handle, in case the name was changed in between.
+    const auto attributes = GetFileAttributesW (widePath.c_str());
+
+    if (widePath.empty() || bytes.size() > MAXDWORD
+        || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0))
+        return false;
+
+    const auto file = CreateFileW (widePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+
+    auto written = false;
+    LARGE_INTEGER start {};
+
+    if (GetFileType (file) == FILE_TYPE_DISK && GetFileSizeEx (file, &start))
+    {
+        // Offsets of all ones write at the end of the file as it is at that moment, behind
+        // whatever other processes appended, in one piece.
+        OVERLAPPED atTheEnd {};
+        atTheEnd.Offset = MAXDWORD;
+        atTheEnd.OffsetHigh = MAXDWORD;
+        DWORD count = 0;
+        written = WriteFile (file, bytes.data(), (DWORD) bytes.size(), &count, &atTheEnd) && count == bytes.size();
+
+        if (count > 0 && ! written && SetFilePointerEx (file, start, nullptr, FILE_BEGIN))
+            SetEndOfFile (file);
+    }
+
+    CloseHandle (file);
+    return written;
+}
