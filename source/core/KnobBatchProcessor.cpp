@@ -19,12 +19,12 @@ void KnobBatchProcessor::stop()
     stopTimer();
 }
 
-void KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
+juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
 {
     const juce::ScopedLock sl (lock);
 
     if (stopped)
-        return;
+        return gatheringRequest;
 
     pendingValues.set (parameterID, juce::String (value));
     targetHost = host;
@@ -36,6 +36,14 @@ void KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float va
         ticking = true;
         startTimer (tickMs);
     }
+
+    return gatheringRequest;
+}
+
+bool KnobBatchProcessor::hasEnded (juce::uint32 request) const noexcept
+{
+    // Wrap-safe: request numbers only ever move forward.
+    return (juce::int32) (progress->lastEnded.load() - request) >= 0;
 }
 
 void KnobBatchProcessor::timerCallback()
@@ -50,7 +58,7 @@ void KnobBatchProcessor::timerCallback()
         return;
     }
 
-    if (requestInFlight->load())
+    if (progress->inFlight.load())
         return;
 
     const auto host = targetHost;
@@ -66,16 +74,24 @@ void KnobBatchProcessor::timerCallback()
     }
 
     pendingValues.clear();
+    const auto number = gatheringRequest++;
 
     if (host.isEmpty())
+    {
+        progress->lastEnded = number;
         return;
+    }
 
-    requestInFlight->store (true);
-    requestPool.addJob ([host, port, path, inFlight = requestInFlight] { sendKnobRequest (host, port, path, inFlight); });
+    progress->inFlight = true;
+    requestPool.addJob ([host, port, path, number, ended = progress]
+                        {
+                            sendKnobRequest (host, port, path);
+                            ended->lastEnded = number;
+                            ended->inFlight = false;
+                        });
 }
 
-void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path,
-                                          const std::shared_ptr<std::atomic<bool>>& inFlight)
+void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)
 {
     juce::StreamingSocket socket;
 
@@ -97,6 +113,4 @@ void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, co
 
         socket.close();
     }
-
-    inFlight->store (false);
 }

@@ -117,6 +117,7 @@ PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
     messageCalls.close();
+    unitState.close();
 
     // After this no host thread reaches parameterValueChanged, so nothing is handed to the
     // change queue while the members go.
@@ -228,7 +229,7 @@ void PluginProcessor::initialiseDeviceState()
     broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
     deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
-    udpReceiver = std::make_unique<UDPReceiver> (apvts);
+    udpReceiver = std::make_unique<UDPReceiver> (apvts, unitState);
 }
 
 void PluginProcessor::timerCallback()
@@ -267,10 +268,13 @@ const juce::String PluginProcessor::getName() const
     return deviceName;
 }
 
+// The host is told of what the unit changed while the plug-in was inactive: the unit's last
+// report is weighed again on the message thread.
 void PluginProcessor::prepareToPlay (double, int)
 {
     hostNotifications.open();
     hostChanges.holdSets (false);
+    unitState.postActivation();
 }
 
 void PluginProcessor::releaseResources()
@@ -289,8 +293,9 @@ bool PluginProcessor::wrapperTellsHostAtOnce() const
 }
 
 // Until the host prepares the plug-in (again), its own changes do not tell the host: reported
-// values are dropped (the next report after that brings them back), and channel-2 values of a
-// Dual Mono copy wait in the change queue.
+// values wait in untoldValues (a project saved meanwhile holds them, and the last report is
+// weighed again at activation), and channel-2 values of a Dual Mono copy wait in the change
+// queue.
 void PluginProcessor::holdOwnChangesFromHost()
 {
     hostChanges.holdSets (true);
@@ -523,6 +528,9 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
         }
     }
 
+    if (knobIndex >= 0 && knobIndex < (int) untoldValues.size())
+        untoldValues[(size_t) knobIndex].reset();
+
     if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) reportedValues.size())
         reportedValues[(size_t) knobIndex].reset();
 
@@ -692,15 +700,15 @@ float PluginProcessor::toUnitValue (int knobIndex, float value) const
 
 void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
 {
+    const auto& state = apvts.state;
+    const auto request = knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
+                                                          (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+
     // A value that came from the unit's report is the unit's own: nothing to hold against it.
     const auto knobIndex = parameterID.getIntValue();
 
     if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
-        sentValues[(size_t) knobIndex] = { unitValue, juce::Time::getMillisecondCounter(), true };
-
-    const auto& state = apvts.state;
-    knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
-                                     (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+        sentValues[(size_t) knobIndex] = { unitValue, request, false, true };
 }
 
 //==============================================================================
@@ -866,13 +874,26 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
 void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
 {
-    if (! holdsSentValue (knobIndex, parameter, target) && ! juce::approximatelyEqual (parameter.getValue(), target)
-        && setOwnValue (parameter, target))
+    if (holdsSentValue (knobIndex, parameter, target))
+        return;
+
+    auto& untold = untoldValues[(size_t) knobIndex];
+    untold.reset();
+
+    if (juce::approximatelyEqual (parameter.getValue(), target))
+        return;
+
+    if (setOwnValue (parameter, target))
         reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
+    else
+        untold = parameter.convertFrom0to1 (target);
 }
 
 // Whether a reported value is held back because a value was sent to the unit that no report
-// has shown yet. A report showing the sent value, or the end of the hold time, ends the wait.
+// has shown yet. A report showing the sent value ends the wait. So does a report that still
+// shows another value once the request that carried the value has ended and one report since
+// has been weighed: the unit has answered, and it did not take the value (it holds the knob
+// under its own hand, or the request failed).
 bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget)
 {
     auto& sent = sentValues[(size_t) knobIndex];
@@ -881,14 +902,14 @@ bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioPara
         return false;
 
     const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (reportedTarget));
-    const auto waitedMs = juce::Time::getMillisecondCounter() - sent.sentAt;
 
-    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || waitedMs >= (juce::uint32) sentValueHoldMs)
+    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || sent.answerNoted)
     {
         sent.waiting = false;
         return false;
     }
 
+    sent.answerNoted = knobBatchProcessor.hasEnded (sent.request);
     return true;
 }
 
@@ -927,9 +948,9 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     else if (property == Ids::UDP_CONNECTED)
         reactToReportFlowChange();
     else if (property == Ids::UDP_JSON_DATA_KNOBS)
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+        weighReportTextFromTree (property, unitState.lastWeighedReport().knobsText);
     else if (property == Ids::UDP_JSON_DATA_COMP)
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
+        weighReportTextFromTree (property, unitState.lastWeighedReport().compText);
     else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
         replayLastKnobReport();
 }
@@ -941,6 +962,18 @@ void PluginProcessor::replayLastKnobReport()
 
     const auto& state = apvts.state;
     handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+}
+
+// The unit's reports are weighed as they come, by the owner, which also publishes their texts
+// here. A text that someone else wrote into the tree is weighed as a report of the current
+// unit.
+void PluginProcessor::weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText)
+{
+    const auto& state = apvts.state;
+    const auto text = state[property].toString();
+
+    if (text != weighedText)
+        handleDeviceJson (text, state[Ids::DEVICE_IP].toString());
 }
 
 void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
@@ -1404,10 +1437,22 @@ bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)>
     return done->wait (messageThreadWaitMs);
 }
 
+// What the unit showed while the host had the plug-in inactive is saved in place of the
+// parameter's own value.
 void PluginProcessor::writeProjectState (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
+    {
+        for (auto* element : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto knobIndex = element->getStringAttribute ("id").getIntValue();
+
+            if (knobIndex >= 0 && knobIndex < (int) untoldValues.size() && untoldValues[(size_t) knobIndex].has_value())
+                element->setAttribute ("value", *untoldValues[(size_t) knobIndex]);
+        }
+
         copyXmlToBinary (*xml, destData);
+    }
 
     saveDeviceSettings();
 }

@@ -10,6 +10,7 @@
 #include "state/MessageThreadGate.h"
 #include "state/StateSnapshot.h"
 #include "core/UDPReceiver.h"
+#include "core/UnitStateOwner.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_device_finder/DeviceFinder.h"
 #include "rvl_tcp_ip/TcpIp.h"
@@ -106,14 +107,6 @@ public:
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
 
-    // A value sent to the unit holds against the unit's reports until a report shows it or
-    // this long has passed. Reports that left the unit before the value arrived there say
-    // nothing about it: the value may wait behind a request in flight (at most 300 ms to
-    // connect and 300 ms for the reply) and the report for one report interval more (50 ms
-    // at 20 reports a second), with room for a busy message thread on either side. After
-    // it, the unit's word counts again, so a value the unit never took is not shown forever.
-    static constexpr int sentValueHoldMs = 1000;
-
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
 
@@ -160,6 +153,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     void replayLastKnobReport();
+    void weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText);
 
     struct Candidate
     {
@@ -200,11 +194,13 @@ private:
     bool holdingValuesBack = false;
 
     // Message thread: per knob index, the last value sent to the unit that a report has not
-    // shown yet, in the unit's scale.
+    // shown yet, in the unit's scale, and the request that carries it. Once the request has
+    // ended, the first report weighed after that is noted, and the one after it decides.
     struct SentValue
     {
         float unitValue = 0.0f;
-        juce::uint32 sentAt = 0;
+        juce::uint32 request = 0;
+        bool answerNoted = false;
         bool waiting = false;
     };
 
@@ -213,6 +209,10 @@ private:
     // Message thread: per knob index, the value a report set the parameter to, until any
     // other change of the knob is handled.
     std::array<std::optional<float>, ParameterChangeQueue::numKnobs> reportedValues {};
+
+    // Message thread: per knob index, a value the unit reported that the parameter could not
+    // take while the host had the plug-in inactive. A project saved meanwhile holds it.
+    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> untoldValues {};
 
     // The knob index of each parameter, by its index among the processor's parameters, looked
     // up once so that any thread can read it; and per knob index the value the parameter's
@@ -226,6 +226,9 @@ private:
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
     std::unique_ptr<Broadcast> broadcast;
+    UnitStateOwner unitState { apvts.state,
+                               { [this] (const juce::String& text, const juce::String& sender) { handleDeviceJson (text, sender); },
+                                 [this] { handleDeviceJson (unitState.lastWeighedReport().knobsText, unitState.lastWeighedReport().sender); } } };
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };

@@ -832,7 +832,7 @@ TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
     }
 
     // A knob turned on the unit itself still moves the plug-in.
-    pumpFor (RVL::PluginProcessor::sentValueHoldMs);
+    pumpFor (1000);
     unit->getState().setKnob (3, 44);
     EXPECT_TRUE (pumpUntil ([this] { return valueOf ("3") == 44.0f; }));
 }

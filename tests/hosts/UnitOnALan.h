@@ -24,6 +24,8 @@ public:
     // goes out from the unit's address to the plug-in's report port.
     bool sendReport (const std::string& payload);
 
+    SimUnit::SimulatedUnit& simulatedUnit() { return *unit; }
+
     static constexpr int httpPort = 8080;
 
 private:
