@@ -11,6 +11,7 @@
 #include "rvl_tcp_ip/TcpIp.h"
 #include "support/MessagePump.h"
 
+#include "LatencySummary.h"
 #include "SimulatedUnit.h"
 
 #include <algorithm>
@@ -26,17 +27,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr int latencySamples = 1000;
-
-struct Summary
-{
-    double median = 0, p99 = 0;
-};
-
-Summary summarise (std::vector<double> millis)
-{
-    std::sort (millis.begin(), millis.end());
-    return { millis[millis.size() / 2], millis[(millis.size() * 99) / 100] };
-}
 
 // Runs `change` latencySamples times; each time waits until the unit has recorded one more
 // request and takes the time from the change to that request's arrival.
@@ -62,12 +52,6 @@ std::vector<double> measure (SimUnit::SimulatedUnit& unit, const std::function<v
     }
 
     return millis;
-}
-
-void print (const char* what, const Summary& s, const Summary& baseline)
-{
-    std::printf ("%-36s median %7.3f ms   p99 %7.3f ms   ratio to baseline: median %6.1f  p99 %6.1f\n",
-                 what, s.median, s.p99, s.median / baseline.median, s.p99 / baseline.p99);
 }
 
 // What the unit should hold for an automatable parameter's value.
@@ -105,7 +89,7 @@ int main()
     // Baseline: the same request made directly, without batcher or parameter path.
     RVL::TcpIp client ("ZENTRA", state);
     Clock::time_point changed;
-    const auto baseline = summarise (measure (
+    const auto baseline = LatencySummary::of (measure (
         unit, [&] (int i)
         {
             changed = Clock::now();
@@ -113,7 +97,7 @@ int main()
         },
         [&] { return changed; }));
 
-    const auto onMessageThread = summarise (measure (
+    const auto onMessageThread = LatencySummary::of (measure (
         unit, [&] (int i)
         {
             changed = Clock::now();
@@ -122,7 +106,7 @@ int main()
         [&] { return changed; }));
 
     std::atomic<Clock::time_point> hostChanged;
-    const auto onHostThread = summarise (measure (
+    const auto onHostThread = LatencySummary::of (measure (
         unit, [&] (int i)
         {
             std::thread host ([&]
@@ -135,9 +119,9 @@ int main()
         [&] { return hostChanged.load(); }));
 
     std::printf ("Latency from a change to the unit receiving it, %d changes each:\n", latencySamples);
-    print ("direct HTTP GET (baseline)", baseline, baseline);
-    print ("change on the message thread", onMessageThread, baseline);
-    print ("change on a host thread", onHostThread, baseline);
+    baseline.print ("direct HTTP GET (baseline)", baseline);
+    onMessageThread.print ("change on the message thread", baseline);
+    onHostThread.print ("change on a host thread", baseline);
 
     // Automation: every millisecond each automatable parameter gets a new value.
     std::vector<juce::RangedAudioParameter*> automatable;

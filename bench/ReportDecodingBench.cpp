@@ -1,6 +1,6 @@
-// The cost of applying one unit report of 23 knobs, against the JSON parse alone in the same
-// run: a report that repeats the current values (the steady case) and reports in which
-// every knob moves.
+// The cost of decoding and applying one unit report of 23 knobs, against a bare JSON parse of
+// the same texts in the same run: a report that repeats the current values (the steady case),
+// reports in which one knob moves and reports in which every knob moves.
 
 #include "core/PluginProcessor.h"
 #include "state/StateIdentifiers.h"
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,8 +43,9 @@ int main()
     RVL::PluginProcessor processor;
     const auto address = processor.apvts.state[Ids::DEVICE_IP].toString();
 
-    // Two reports that differ in every knob, and override flags on a few.
-    std::vector<juce::String> reports;
+    // Two reports that differ in every knob, and override flags on a few; and the first one
+    // with Attack moved.
+    std::vector<SimUnit::UnitState::Snapshot> snapshots;
 
     for (int variant = 0; variant < 2; ++variant)
     {
@@ -56,19 +58,28 @@ int main()
         }
 
         unit.setMeters (10 + variant, 20 + variant);
-        reports.push_back (knobsTextOf (unit.snapshot()));
+        snapshots.push_back (unit.snapshot());
     }
 
-    const auto& steady = reports[0];
-    processor.handleDeviceJson (steady, address);
+    auto attackMoved = snapshots[0];
+    attackMoved.knobs[0] += 100;
 
-    const auto parseOnly = microsPerReport ([&] (int) { juce::JSON::parse (steady); });
-    const auto unchanged = microsPerReport ([&] (int) { processor.handleDeviceJson (steady, address); });
-    const auto allMoving = microsPerReport ([&] (int i) { processor.handleDeviceJson (reports[(size_t) (i % 2)], address); });
+    const std::vector<juce::String> steady { knobsTextOf (snapshots[0]) };
+    const std::vector<juce::String> oneMoved { steady[0], knobsTextOf (attackMoved) };
+    const std::vector<juce::String> allMoved { steady[0], knobsTextOf (snapshots[1]) };
+    processor.handleDeviceJson (steady[0], address);
+    microsPerReport ([&] (int) { juce::JSON::parse (steady[0]); }); // warms caches and clock up, not counted
 
-    std::printf ("One report of %d knobs (%d bytes), %d reports each:\n", SimUnit::UnitState::numKnobs, steady.length(), reportsPerRun);
-    std::printf ("  JSON parse alone            %8.2f us\n", parseOnly);
-    std::printf ("  decode and apply, unchanged %8.2f us   ratio to parse %5.2f\n", unchanged, unchanged / parseOnly);
-    std::printf ("  decode and apply, all moved %8.2f us   ratio to parse %5.2f\n", allMoving, allMoving / parseOnly);
+    std::printf ("One report of %d knobs (%d bytes), %d reports each:\n", SimUnit::UnitState::numKnobs, steady[0].length(), reportsPerRun);
+
+    // Each case takes its reports in turn, parsed alone and then decoded and applied.
+    for (const auto& [what, texts] : { std::pair { "unchanged", &steady }, std::pair { "one moved", &oneMoved }, std::pair { "all moved", &allMoved } })
+    {
+        const auto textOf = [texts = texts] (int i) -> const juce::String& { return (*texts)[(size_t) i % texts->size()]; };
+        const auto parseOnly = microsPerReport ([&] (int i) { juce::JSON::parse (textOf (i)); });
+        const auto applied = microsPerReport ([&] (int i) { processor.handleDeviceJson (textOf (i), address); });
+        std::printf ("  %-10s JSON parse alone %7.2f us   decode and apply %7.2f us   ratio %5.2f\n", what, parseOnly, applied, applied / parseOnly);
+    }
+
     return 0;
 }

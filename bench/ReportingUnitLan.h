@@ -26,12 +26,20 @@ public:
     // A project blob that names the unit, as a host would restore it.
     static juce::MemoryBlock projectNamingTheUnit();
 
+    SimUnit::SimulatedUnit& getUnit() { return *unit; }
+
+    // The unit goes silent as when it loses power: its reports stop and connection attempts
+    // go unanswered.
+    void silenceUnit();
+
     static constexpr const char* unitAddress = "10.61.1.10";
     static constexpr const char* unitSerial = "ZX26000001";
+    static constexpr int httpPort = 8080;
 
 private:
     PrivateHome home;
     VirtualLan lan;
+    int unitHost = -1;
     std::unique_ptr<SimUnit::SimulatedUnit> unit;
     bool started = false;
     juce::ScopedJuceInitialiser_GUI juceRunning;

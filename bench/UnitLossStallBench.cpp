@@ -10,6 +10,7 @@
 #include "support/PrivateHome.h"
 #include "support/VirtualLan.h"
 
+#include "GapMeter.h"
 #include "SimulatedUnit.h"
 
 #include <cstdio>
@@ -18,28 +19,6 @@
 namespace
 {
 const std::string unitAddress { "10.61.1.10" };
-
-class GapMeter : private juce::Timer
-{
-public:
-    GapMeter() { startTimer (5); }
-    ~GapMeter() override { stopTimer(); }
-
-    double largestGapMs() const { return largest; }
-
-private:
-    void timerCallback() override
-    {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-
-        if (last > 0.0)
-            largest = juce::jmax (largest, now - last);
-
-        last = now;
-    }
-
-    double last = 0.0, largest = 0.0;
-};
 } // namespace
 
 int main()

@@ -1,5 +1,6 @@
 #include "ClapHostTest.h"
 #include "HostileInputs.h"
+#include "support/RealtimeProbe.h"
 #include "UnitOnALan.h"
 #include "X11ParentWindow.h"
 
@@ -158,6 +159,32 @@ TEST_F (ClapHostTest, ShutsDownCleanly)
     EXPECT_EQ (host.getNumTimers(), 0u);
     EXPECT_EQ (host.getNumWatchedFds(), 0u);
     EXPECT_EQ (host.getWrongThreadCalls(), 0);
+}
+
+TEST_F (ClapHostTest, ProcessingNeitherLocksNorAllocates)
+{
+    // The audio thread must never wait for another thread nor for the allocator.
+    constexpr uint32_t numFrames = 256;
+    ASSERT_TRUE (host.activate (48000.0, numFrames));
+
+    std::vector<float> left (numFrames, 0.25f), right (numFrames, -0.25f);
+    float* channels[] { left.data(), right.data() };
+    host.process (channels, channels, 2, numFrames);
+
+    std::size_t allocations = 0, locks = 0;
+    {
+        const RealtimeProbe probe;
+
+        for (int block = 0; block < 100; ++block)
+            host.process (channels, channels, 2, block % 2 == 0 ? numFrames : 17u);
+
+        allocations = probe.allocations();
+        locks = probe.locks();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+    host.deactivate();
 }
 
 TEST (ClapHostLoopTest, InstancesComeAndGoWhileTheHostAutomatesThem)

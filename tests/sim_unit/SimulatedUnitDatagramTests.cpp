@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <vector>
 
 using namespace std::chrono_literals;
 using SimUnit::Fault;
@@ -40,6 +41,16 @@ protected:
         config.serial = "AB12345678";
         unit = std::make_unique<SimUnit::SimulatedUnit> (config);
         ASSERT_TRUE (unit->start()) << unit->getError();
+    }
+
+    // A unit that sends its reports to the peer.
+    void startReporting (int reportsPerSecond, std::vector<Fault> faults = {})
+    {
+        SimUnit::UnitConfig config;
+        config.reportPort = peer.localPort();
+        config.reportsPerSecond = reportsPerSecond;
+        config.faults = std::move (faults);
+        start (config);
     }
 
     std::optional<LoopbackPeer::Datagram> probe (const std::string& address, const std::string& text = SimUnit::UnitTexts::probeText,
@@ -104,10 +115,7 @@ TEST_F (SimulatedUnitDatagrams, DiscoveryFaultsSpoilTheAnswer)
 
 TEST_F (SimulatedUnitDatagrams, ReportsReflectKnobsOverridesAndMeters)
 {
-    SimUnit::UnitConfig config;
-    config.reportPort = peer.localPort();
-    config.reportsPerSecond = 50;
-    start (config);
+    startReporting (50);
 
     unit->getState().setKnob (1, 200);
     unit->getState().setOverride (1, true);
@@ -130,10 +138,7 @@ TEST_F (SimulatedUnitDatagrams, ReportsReflectKnobsOverridesAndMeters)
 
 TEST_F (SimulatedUnitDatagrams, ReportFaultsStopOrMoveTheReports)
 {
-    SimUnit::UnitConfig config;
-    config.reportPort = peer.localPort();
-    config.reportsPerSecond = 50;
-    start (config);
+    startReporting (50);
     ASSERT_TRUE (LoopbackPeer::receive (peer, 1000ms).has_value());
 
     unit->setFault (Fault::reportsStopped, true);
@@ -149,6 +154,65 @@ TEST_F (SimulatedUnitDatagrams, ReportFaultsStopOrMoveTheReports)
 
     ASSERT_TRUE (report.has_value());
     EXPECT_EQ (report->source, "127.0.0.2");
+}
+
+TEST_F (SimulatedUnitDatagrams, ReorderFaultRepeatsEveryReportAfterTheNextOne)
+{
+    startReporting (50, { Fault::reportsReordered });
+    ASSERT_TRUE (LoopbackPeer::receive (peer, 1000ms).has_value());
+
+    // Every report received so far predates the change.
+    unit->getState().setKnob (1, 200);
+    const auto showsChange = [] (const LoopbackPeer::Datagram& report) { return report.text.find ("[200,") != std::string::npos; };
+    std::vector<std::string> texts;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto report = LoopbackPeer::receive (peer, 1000ms);
+        ASSERT_TRUE (report.has_value());
+
+        if (texts.empty() && ! showsChange (*report))
+            continue;
+
+        texts.push_back (report->text);
+
+        if (texts.size() == 4)
+            break;
+    }
+
+    // The first report with the change, then the one before it again, then the next one, then
+    // the first one with the change again.
+    ASSERT_EQ (texts.size(), 4u);
+    EXPECT_EQ (texts[1].find ("[200,"), std::string::npos);
+    EXPECT_NE (texts[2].find ("[200,"), std::string::npos);
+    EXPECT_EQ (texts[3], texts[0]);
+}
+
+TEST_F (SimulatedUnitDatagrams, FloodFaultSendsLargeReportsBackToBackUntilTheUnitStops)
+{
+    startReporting (1, { Fault::reportFlood });
+    unit->getState().setKnob (1, 200);
+
+    int floodReports = 0;
+    const auto until = std::chrono::steady_clock::now() + 1s;
+
+    while (std::chrono::steady_clock::now() < until)
+    {
+        if (const auto report = LoopbackPeer::receive (peer, 100ms))
+        {
+            ASSERT_EQ (report->text.size(), SimUnit::UnitTexts::floodReportBytes);
+            ASSERT_EQ (report->text.find ("{\"knobs\":[[0,0,0,0,0],[200,0,0,0,0],"), 0u);
+            ASSERT_EQ (report->text.back(), '}');
+            ++floodReports;
+        }
+    }
+
+    // One report a second without the fault.
+    EXPECT_GE (floodReports, 100);
+
+    unit->stop();
+    while (LoopbackPeer::receive (peer, 0ms)) {} // drain what was sent before
+    EXPECT_FALSE (LoopbackPeer::receive (peer, 300ms).has_value());
 }
 
 TEST_F (SimulatedUnitDatagrams, AnnouncementsComeFromTheUnitsAddress)

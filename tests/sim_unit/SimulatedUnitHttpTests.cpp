@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <future>
+#include <thread>
 
 using namespace std::chrono_literals;
 using SimUnit::Fault;
@@ -74,6 +75,34 @@ TEST_F (SimulatedUnitHttp, KnobRequestSetsKnobsAndIsRecordedWithPathAndTime)
     EXPECT_EQ (requests[0].raw, "GET /knob?0/127/10/3/22/1/9/x/40/5 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     EXPECT_GE (requests[0].time, before);
     EXPECT_LE (requests[0].time, after);
+}
+
+TEST (SimulatedUnitSlowApply, KnobRequestsAreAnsweredAtOnceAndAppliedLaterInOrder)
+{
+    SimUnit::UnitConfig config;
+    config.knobApplyDelay = 2000ms;
+    SimUnit::SimulatedUnit unit (config);
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    for (const std::string path : { "/knob?0/10/2/7", "/knob?0/20" })
+    {
+        const auto reply = LoopbackPeer::get ("127.0.0.1", unit.getHttpPort(), path);
+        EXPECT_TRUE (reply.closedByUnit);
+        EXPECT_NE (reply.bytes.find ("200 OK"), std::string::npos);
+    }
+
+    EXPECT_EQ (unit.getRequests().count(), 2u);
+    EXPECT_EQ (unit.getState().getKnob (0), 0);
+    EXPECT_EQ (unit.getState().getKnob (2), 0);
+
+    // Applied in the order they came, the first request never overwrites the second.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+
+    while (! (unit.getState().getKnob (2) == 7 && unit.getState().getKnob (0) == 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (10ms);
+
+    EXPECT_EQ (unit.getState().getKnob (2), 7);
+    EXPECT_EQ (unit.getState().getKnob (0), 20);
 }
 
 TEST_F (SimulatedUnitHttp, PageFaultsShapeTheReply)

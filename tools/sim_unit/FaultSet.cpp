@@ -24,6 +24,8 @@ namespace
         { Fault::garbage, "garbage" },
         { Fault::reportsStopped, "no-reports" },
         { Fault::reportsFromOtherAddress, "other-source" },
+        { Fault::reportsReordered, "reorder" },
+        { Fault::reportFlood, "flood" },
     };
 
     uint32_t bitOf (Fault fault)

@@ -27,7 +27,9 @@ enum class Fault
     otherSerial,             // "/dinfo" names another serial than the discovery answer
     garbage,                 // discovery answers and pages are random bytes
     reportsStopped,          // no report datagrams (announcements go on)
-    reportsFromOtherAddress  // reports leave from the other source address
+    reportsFromOtherAddress, // reports leave from the other source address
+    reportsReordered,        // every report goes out twice, its second copy after the next report
+    reportFlood              // reports padded to 64 KB, sent back to back without pause
 };
 
 /** A set of faults that any thread may change and read at any time. */

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace SimUnit
@@ -182,17 +183,55 @@ void HttpServer::serve (Socket client)
 
     const auto path = pathOf (request);
     log.add ({ path, request, std::chrono::steady_clock::now() });
-    state.applyKnobPath (path);
 
+    if (settings.knobApplyDelay.count() == 0 || path.rfind ("/knob?", 0) != 0)
+    {
+        state.applyKnobPath (path);
+        reply (client, path);
+        return;
+    }
+
+    std::chrono::steady_clock::time_point due;
+    {
+        // Taken under the lock, so that the held requests are in the order of their times.
+        const std::lock_guard<std::mutex> guard (heldLock);
+        due = std::chrono::steady_clock::now() + settings.knobApplyDelay;
+        held.push_back ({ due, path });
+    }
+
+    reply (client, path);
+    client.close();
+    applyHeldKnobsUntil (due);
+}
+
+void HttpServer::applyHeldKnobsUntil (std::chrono::steady_clock::time_point due)
+{
+    // A sleep may end a fraction of a millisecond early.
+    for (auto now = std::chrono::steady_clock::now(); now < due; now = std::chrono::steady_clock::now())
+        if (! stop.sleepFor (std::chrono::ceil<std::chrono::milliseconds> (due - now)))
+            return;
+
+    // Whichever connection wakes first applies every request that is due, so they keep their order.
+    const std::lock_guard<std::mutex> guard (heldLock);
+
+    while (! held.empty() && held.front().due <= std::chrono::steady_clock::now())
+    {
+        state.applyKnobPath (held.front().path);
+        held.pop_front();
+    }
+}
+
+void HttpServer::reply (Socket& client, const std::string& path) const
+{
     if (faults.has (Fault::closeWithoutReply))
         return;
 
-    const auto reply = UnitTexts::replyFor (path, settings.serial, settings.reportPort, faults);
+    const auto text = UnitTexts::replyFor (path, settings.serial, settings.reportPort, faults);
     const auto slow = faults.has (Fault::slowReply);
 
     if (slow)
-        sendSlowly (client, reply);
-    else if (! sendAll (client, reply))
+        sendSlowly (client, text);
+    else if (! sendAll (client, text))
         return;
 
     if (faults.has (Fault::endlessReply))

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,9 @@ namespace SimUnit
 {
 
 /** The unit's HTTP server: one GET per connection, each connection on a thread of its own.
-    Every request is recorded; "/knob?" requests set the unit's knobs. */
+    Every request is recorded; "/knob?" requests set the unit's knobs, at once or, with an apply
+    delay, that much after they arrived and in the order they arrived, while the reply goes out
+    at once. */
 class HttpServer
 {
 public:
@@ -31,6 +34,7 @@ public:
         std::string serial;
         uint16_t reportPort = 0;
         std::chrono::milliseconds slowReplyPause { 100 };
+        std::chrono::milliseconds knobApplyDelay { 0 };
     };
 
     HttpServer (Settings settings, UnitState& state, const FaultSet& faults, RequestLog& log, const StopSignal& stop);
@@ -70,6 +74,8 @@ private:
     void run();
     void reapFinishedConnections (bool waitForAll);
     void serve (Socket client);
+    void reply (Socket& client, const std::string& path) const;
+    void applyHeldKnobsUntil (std::chrono::steady_clock::time_point due);
     std::string readRequest (Socket& client) const;
     bool sendAll (Socket& client, const std::string& bytes) const;
     void sendSlowly (Socket& client, const std::string& bytes) const;
@@ -88,6 +94,16 @@ private:
     ListenerMode mode = ListenerMode::closed;
     std::mutex modeLock;
     std::condition_variable modeChanged;
+
+    struct HeldKnobs
+    {
+        std::chrono::steady_clock::time_point due;
+        std::string path;
+    };
+
+    // Knob requests waiting for their apply delay, in the order they arrived.
+    std::mutex heldLock;
+    std::deque<HeldKnobs> held;
 
     std::list<Connection> connections;
     std::thread acceptThread;

@@ -61,25 +61,35 @@ void ReportSender::run()
     if (nextReport == never && nextAnnouncement == never)
         return;
 
+    std::string previousReport;
+
     for (;;)
     {
-        const auto next = std::min (nextReport, nextAnnouncement);
+        const auto flooding = nextReport != never && faults.has (Fault::reportFlood) && ! faults.has (Fault::reportsStopped);
+        const auto next = flooding ? Clock::now() : std::min (nextReport, nextAnnouncement);
 
         if (! stop.sleepFor (std::chrono::ceil<std::chrono::milliseconds> (std::max (Clock::duration::zero(), next - Clock::now()))))
             return;
 
         const auto now = Clock::now();
 
-        if (now >= nextReport)
+        if (flooding)
+        {
+            sendReport (UnitTexts::floodReport (state.snapshot()));
+        }
+        else if (now >= nextReport)
         {
             nextReport = std::max<Clock::time_point> (nextReport + reportInterval, now);
 
             if (! faults.has (Fault::reportsStopped))
             {
-                const auto& from = faults.has (Fault::reportsFromOtherAddress) ? otherSourceSocket : ownSocket;
+                auto report = UnitTexts::report (state.snapshot());
+                sendReport (report);
 
-                if (from.isValid() && sendTo (from, settings.reportPort, UnitTexts::report (state.snapshot())))
-                    ++reportsSent;
+                if (faults.has (Fault::reportsReordered) && ! previousReport.empty())
+                    sendReport (previousReport);
+
+                previousReport = std::move (report);
             }
         }
 
@@ -91,6 +101,14 @@ void ReportSender::run()
                 ++announcementsSent;
         }
     }
+}
+
+void ReportSender::sendReport (const std::string& text)
+{
+    const auto& from = faults.has (Fault::reportsFromOtherAddress) ? otherSourceSocket : ownSocket;
+
+    if (from.isValid() && sendTo (from, settings.reportPort, text))
+        ++reportsSent;
 }
 
 bool ReportSender::sendTo (const Socket& from, uint16_t targetPort, const std::string& text) const

@@ -14,7 +14,9 @@ namespace SimUnit
 {
 
 /** Sends the unit's report datagrams at a steady rate and its announcements at their own interval,
-    both from the unit's own address (reports from the other source address under that fault). */
+    both from the unit's own address (reports from the other source address under that fault).
+    Under the reorder fault every report goes out once more right after the next one; under the
+    flood fault padded reports go out back to back until the fault is switched off or the unit stops. */
 class ReportSender
 {
 public:
@@ -42,6 +44,7 @@ public:
 private:
     void run();
     bool sendTo (const Socket& from, uint16_t targetPort, const std::string& text) const;
+    void sendReport (const std::string& text);
 
     Settings settings;
     const UnitState& state;

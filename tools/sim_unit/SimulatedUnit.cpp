@@ -19,7 +19,7 @@ SimulatedUnit::~SimulatedUnit()
 
 bool SimulatedUnit::start()
 {
-    http = std::make_unique<HttpServer> (HttpServer::Settings { config.bindAddress, config.httpPort, config.serial, config.reportPort, config.slowReplyPause },
+    http = std::make_unique<HttpServer> (HttpServer::Settings { config.bindAddress, config.httpPort, config.serial, config.reportPort, config.slowReplyPause, config.knobApplyDelay },
                                          state, faults, requests, stopSignal);
 
     if (! http->start())

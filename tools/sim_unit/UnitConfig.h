@@ -25,6 +25,7 @@ struct UnitConfig
     std::chrono::milliseconds announceInterval { 500 };
     std::string otherSourceAddress = "127.0.0.2";  // where reports come from under that fault
     std::chrono::milliseconds slowReplyPause { 100 };
+    std::chrono::milliseconds knobApplyDelay { 0 }; // "/knob?" answered at once, applied this much later
     std::vector<Fault> faults;
     bool lively = false;
 };

@@ -87,6 +87,13 @@ std::string UnitTexts::report (const UnitState::Snapshot& snapshot)
     return text + "], \"comp\":[" + std::to_string (snapshot.meters[0]) + "," + std::to_string (snapshot.meters[1]) + "]}";
 }
 
+std::string UnitTexts::floodReport (const UnitState::Snapshot& snapshot)
+{
+    auto text = report (snapshot);
+    text.insert (text.size() - 1, floodReportBytes - text.size(), ' ');
+    return text;
+}
+
 std::string UnitTexts::otherSerialOf (const std::string& serial)
 {
     auto result = serial;

@@ -23,6 +23,10 @@ public:
         then the "comp" member. */
     static std::string report (const UnitState::Snapshot& snapshot);
 
+    /** The same report with spaces before its closing brace, floodReportBytes long. */
+    static std::string floodReport (const UnitState::Snapshot& snapshot);
+    static constexpr size_t floodReportBytes = 64 * 1024 - 64; // within one UDP datagram
+
     /** The serial that "/dinfo" names under the other-serial fault: every character moved on by one. */
     static std::string otherSerialOf (const std::string& serial);
 

@@ -28,6 +28,7 @@ Options:
   --announce-ms MS       time between announcements (default 500)
   --other-source ADDR    source address of reports under the other-source fault (default 127.0.0.2)
   --slow-pause MS        pause between reply pieces under the slow fault (default 100)
+  --apply-delay MS       answer each "/knob?" at once but set its knobs only this much later (default 0: at once)
   --fault NAME           switch a fault on; may be given several times
   --lively               swing the meters and turn a knob now and then
   --print-requests       print the path of every HTTP request received, as "request PATH"
@@ -50,6 +51,8 @@ Faults:
   garbage       discovery answers and pages are random bytes
   no-reports    send no reports (announcements go on)
   other-source  send the reports from the other source address
+  reorder       send every report twice, its second copy after the next report
+  flood         send reports padded to 64 KB back to back, as fast as possible
 )";
 
 std::optional<long> numberIn (const std::string& text, long minimum, long maximum)
@@ -162,6 +165,15 @@ int main (int argc, char* argv[])
                 return fail (option + " needs 1 to 600000 milliseconds");
 
             (option == "--announce-ms" ? config.announceInterval : config.slowReplyPause) = std::chrono::milliseconds (*millis);
+        }
+        else if (option == "--apply-delay")
+        {
+            const auto delay = numberIn (value, 0, 600000);
+
+            if (! delay)
+                return fail ("--apply-delay needs 0 to 600000 milliseconds");
+
+            config.knobApplyDelay = std::chrono::milliseconds (*delay);
         }
         else if (option == "--fault")
         {

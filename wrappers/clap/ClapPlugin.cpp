@@ -168,9 +168,11 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
         buffer.clear (channel, 0, numFrames);
 
     {
-        const juce::ScopedLock lock (processor->getCallbackLock());
+        // Whoever holds the callback lock (suspendProcessing, for one) is waiting for the block
+        // in flight to end; this thread never waits for it and plays silence meanwhile.
+        const juce::ScopedTryLock lock (processor->getCallbackLock());
 
-        if (processor->isSuspended())
+        if (! lock.isLocked() || processor->isSuspended())
             buffer.clear();
         else
             processor->processBlock (buffer, midi);

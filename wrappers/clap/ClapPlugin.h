@@ -19,7 +19,8 @@ class ClapParameters;
     The host calls in on its main thread, except process (audio thread) and params flush
     (audio thread while active). Parameter values from the host are applied in process or
     flush; changes that start in the plug-in (its window, the unit's reports) go back to the
-    host as parameter events, with the gestures that the editor marks.
+    host as parameter events, with the gestures that the editor marks. Nothing of the wrapper's
+    on the audio thread locks or allocates.
 */
 class ClapPlugin : private juce::AudioProcessorListener
 {
