@@ -40,10 +40,25 @@ juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, 
     return gatheringRequest;
 }
 
-bool KnobBatchProcessor::hasEnded (juce::uint32 request) const noexcept
+// Request numbers only ever move forward; the differences are wrap-safe.
+std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const noexcept
 {
-    // Wrap-safe: request numbers only ever move forward.
-    return (juce::int32) (progress->lastEnded.load() - request) >= 0;
+    const auto ended = progress->lastEnded.load();
+
+    if ((juce::int32) (ended - request) < 0)
+        return std::nullopt;
+
+    if (ended - request >= outcomesKept)
+        return true;
+
+    return progress->answered[request % outcomesKept].load();
+}
+
+void KnobBatchProcessor::Progress::end (juce::uint32 request, bool wasAnswered) noexcept
+{
+    answered[request % outcomesKept] = wasAnswered;
+    lastEnded = request;
+    inFlight = false;
 }
 
 void KnobBatchProcessor::timerCallback()
@@ -78,39 +93,37 @@ void KnobBatchProcessor::timerCallback()
 
     if (host.isEmpty())
     {
-        progress->lastEnded = number;
+        progress->end (number, false);
         return;
     }
 
     progress->inFlight = true;
-    requestPool.addJob ([host, port, path, number, ended = progress]
-                        {
-                            sendKnobRequest (host, port, path);
-                            ended->lastEnded = number;
-                            ended->inFlight = false;
-                        });
+    requestPool.addJob ([host, port, path, number, ended = progress] { ended->end (number, sendKnobRequest (host, port, path)); });
 }
 
-void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)
+bool KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)
 {
     juce::StreamingSocket socket;
 
-    if (socket.connect (host, port, connectTimeoutMs))
+    if (! socket.connect (host, port, connectTimeoutMs))
+        return false;
+
+    auto answered = false;
+    const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+
+    if (TcpSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
     {
-        const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+        const auto started = juce::Time::getMillisecondCounter();
+        char discarded[1024];
 
-        if (TcpSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
+        while ((int) (juce::Time::getMillisecondCounter() - started) < maxDrainMs
+               && socket.waitUntilReady (true, readWaitMs) == 1
+               && socket.read (discarded, (int) sizeof (discarded), false) > 0)
         {
-            const auto started = juce::Time::getMillisecondCounter();
-            char discarded[1024];
-
-            while ((int) (juce::Time::getMillisecondCounter() - started) < maxDrainMs
-                   && socket.waitUntilReady (true, readWaitMs) == 1
-                   && socket.read (discarded, (int) sizeof (discarded), false) > 0)
-            {
-            }
+            answered = true;
         }
-
-        socket.close();
     }
+
+    socket.close();
+    return answered;
 }

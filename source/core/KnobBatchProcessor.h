@@ -2,8 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // Carries knob values to the unit. Values are stored from any thread; every tick the ones
 // stored since the last request become one "/knob?" GET, sent on a thread of its own. Only
@@ -20,9 +22,12 @@ public:
     // Returns the number of the request that carries the value.
     juce::uint32 setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port);
 
-    // Any thread: whether the request of that number has ended, with the unit's answer, a
-    // failure or unsent for want of an address.
-    bool hasEnded (juce::uint32 request) const noexcept;
+    // Any thread: nothing while the request of that number has not ended; then whether the
+    // unit answered it (false when it failed, or went unsent for want of an address). The
+    // outcomes of the last outcomesKept requests are kept; an older request counts as answered.
+    std::optional<bool> answerTo (juce::uint32 request) const noexcept;
+
+    static constexpr juce::uint32 outcomesKept = 256;
 
     // Any thread, once: values stored or still waiting are dropped from here on. Returns when
     // no tick is running on another thread; a request already sent runs to its end.
@@ -41,11 +46,15 @@ private:
 
     struct Progress
     {
+        void end (juce::uint32 request, bool answered) noexcept;
+
         std::atomic<bool> inFlight { false };
         std::atomic<juce::uint32> lastEnded { 0 };
+        std::array<std::atomic<bool>, outcomesKept> answered {};
     };
 
-    static void sendKnobRequest (const juce::String& host, int port, const juce::String& path);
+    // Whether the unit answered: the request went out and a reply began.
+    static bool sendKnobRequest (const juce::String& host, int port, const juce::String& path);
 
     juce::CriticalSection lock; // also held for a whole tick
     juce::HashMap<juce::String, juce::String> pendingValues;

@@ -708,7 +708,7 @@ void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitV
     const auto knobIndex = parameterID.getIntValue();
 
     if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
-        sentValues[(size_t) knobIndex] = { unitValue, request, false, true };
+        holdSentValue (knobIndex, unitValue, request);
 }
 
 //==============================================================================
@@ -802,7 +802,7 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
 
         // The unit's own hand on a knob always counts.
         if (isOverridden && knobIndex < (int) sentValues.size())
-            sentValues[(size_t) knobIndex].waiting = false;
+            sentValues[(size_t) knobIndex] = {};
 
         if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
         {
@@ -874,7 +874,11 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
 void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
 {
-    if (holdsSentValue (knobIndex, parameter, target))
+    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (target));
+    const auto held = holdsSentValue (knobIndex, reportedUnitValue);
+    shownValues[(size_t) knobIndex] = reportedUnitValue;
+
+    if (held)
         return;
 
     auto& untold = untoldValues[(size_t) knobIndex];
@@ -889,27 +893,72 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
         untold = parameter.convertFrom0to1 (target);
 }
 
-// Whether a reported value is held back because a value was sent to the unit that no report
-// has shown yet. A report showing the sent value ends the wait. So does a report that still
-// shows another value once the request that carried the value has ended and one report since
-// has been weighed: the unit has answered, and it did not take the value (it holds the knob
-// under its own hand, or the request failed).
-bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget)
+namespace
+{
+std::optional<size_t> bitOf (float unitValue)
+{
+    if (unitValue < 0.0f || unitValue >= 256.0f)
+        return std::nullopt;
+
+    return (size_t) unitValue;
+}
+} // namespace
+
+// A value sent while one sent before waits adds that one to the earlier values.
+void PluginProcessor::holdSentValue (int knobIndex, float unitValue, juce::uint32 request)
+{
+    auto& sent = sentValues[(size_t) knobIndex];
+    const auto earlier = sent.waiting ? std::optional<float> (sent.unitValue) : shownValues[(size_t) knobIndex];
+
+    if (! sent.waiting)
+        sent.earlierValues.reset();
+
+    if (const auto bit = earlier.has_value() ? bitOf (*earlier) : std::nullopt)
+        sent.earlierValues.set (*bit);
+
+    sent.unitValue = unitValue;
+    sent.request = request;
+    sent.answered.reset();
+    sent.confirmations = 0;
+    sent.waiting = true;
+}
+
+// Whether a reported value is held back because a value was sent to the unit that its
+// reports have not confirmed yet. Once the request has ended and one report since has been
+// weighed, the unit's word counts again for a value it shows that is not from before the
+// request, and for any value when the request failed: the unit never took it.
+bool PluginProcessor::holdsSentValue (int knobIndex, float reportedUnitValue)
 {
     auto& sent = sentValues[(size_t) knobIndex];
 
     if (! sent.waiting)
         return false;
 
-    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (reportedTarget));
+    const auto answeredBefore = sent.answered;
 
-    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || sent.answerNoted)
+    if (! sent.answered.has_value())
+        sent.answered = knobBatchProcessor.answerTo (sent.request);
+
+    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue))
     {
-        sent.waiting = false;
+        sent.earlierSinceConfirmation = 0;
+
+        if (++sent.confirmations >= confirmingReports)
+            sent = {};
+
         return false;
     }
 
-    sent.answerNoted = knobBatchProcessor.hasEnded (sent.request);
+    const auto bit = bitOf (reportedUnitValue);
+    const auto fromBefore = bit.has_value() && sent.earlierValues.test (*bit);
+    const auto movedBack = fromBefore && sent.confirmations > 0 && ++sent.earlierSinceConfirmation >= confirmingReports;
+
+    if (movedBack || (answeredBefore.has_value() && (! *answeredBefore || ! fromBefore)))
+    {
+        sent = {};
+        return false;
+    }
+
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -137,7 +138,8 @@ private:
     void setParameterFromDevice (int knobIndex, float value);
     void applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target);
     bool reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const;
-    bool holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget);
+    bool holdsSentValue (int knobIndex, float reportedUnitValue);
+    void holdSentValue (int knobIndex, float unitValue, juce::uint32 request);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
 
     // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
@@ -193,18 +195,32 @@ private:
     bool restoringValues = false;
     bool holdingValuesBack = false;
 
-    // Message thread: per knob index, the last value sent to the unit that a report has not
-    // shown yet, in the unit's scale, and the request that carries it. Once the request has
-    // ended, the first report weighed after that is noted, and the one after it decides.
+    // Message thread: per knob index, the last value sent to the unit, in the unit's scale,
+    // held against the unit's reports until they confirm it, and the request that carries it.
+    // The unit's values from before it (what the unit showed when the hold began and the
+    // values sent earlier in the hold) are never taken from a report during the hold: the
+    // unit may apply requests late, and its reports may come twice or out of order.
     struct SentValue
     {
         float unitValue = 0.0f;
         juce::uint32 request = 0;
-        bool answerNoted = false;
+        std::optional<bool> answered; // noted at the first report weighed after the request ended
+        int confirmations = 0;
+        int earlierSinceConfirmation = 0; // reports in a row since a confirmation
         bool waiting = false;
+        std::bitset<256> earlierValues;
     };
 
+    // Reports that must show the sent value before its hold ends: a report that left the
+    // unit before the value's first showing can come once more after it. As many reports in
+    // a row showing an earlier value after a confirmation are the unit's own move back.
+    static constexpr int confirmingReports = 2;
+
     std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
+
+    // Message thread: per knob index, the value the unit's last weighed report showed, in the
+    // unit's scale.
+    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> shownValues {};
 
     // Message thread: per knob index, the value a report set the parameter to, until any
     // other change of the knob is handled.

@@ -8,6 +8,7 @@
 #include "HostileInputs.h"
 #include "UnitOnALan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,11 @@ namespace
 class Vst3HostOnALanTest : public Vst3HostTest
 {
 protected:
+    explicit Vst3HostOnALanTest (std::chrono::milliseconds knobApplyDelay = std::chrono::milliseconds (0))
+        : lan (knobApplyDelay)
+    {
+    }
+
     void SetUp() override
     {
         load();
@@ -131,6 +137,90 @@ TEST_F (Vst3HostOnALanTest, AValueTheUnitDoesNotTakeGivesWayToTheUnits)
         holdCase.hold (unit, false);
     }
 }
+
+namespace
+{
+// The host automates Attack, Release and Input from its audio thread, a new value every
+// 50 ms for 3 s, and then stops.
+struct AutomatedKnob
+{
+    int index;
+    int last;
+};
+
+constexpr AutomatedKnob automatedKnobs[] = { { 0, 125 }, { 1, 77 }, { 2, 201 } };
+
+void automate (juce::AudioPluginInstance& instance, std::atomic<bool>& done)
+{
+    constexpr int steps = 60;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int step = 1; step <= steps; ++step)
+    {
+        for (const auto& knob : automatedKnobs)
+        {
+            const auto value = step == steps ? knob.last : (knob.last + step * 37) % 256;
+            instance.getParameters()[knob.index]->setValueNotifyingHost ((float) value / 255.0f);
+        }
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        juce::Thread::sleep (50);
+    }
+
+    done = true;
+}
+
+// A unit whose reports lag behind the requests it answers: it applies each knob request 2 s
+// after answering it, or sends every report twice and out of order.
+class Vst3HostOnALaggingUnitTest : public Vst3HostOnALanTest,
+                                   public ::testing::WithParamInterface<bool>
+{
+protected:
+    Vst3HostOnALaggingUnitTest()
+        : Vst3HostOnALanTest (GetParam() ? std::chrono::milliseconds (2000) : std::chrono::milliseconds (0))
+    {
+    }
+
+    bool bothEndsHoldTheHostsLastValues()
+    {
+        for (const auto& knob : automatedKnobs)
+            if (lan.simulatedUnit().getState().getKnob (knob.index) != knob.last
+                || std::abs (instance->getParameters()[knob.index]->getValue() * 255.0f - (float) knob.last) > 0.01f)
+                return false;
+
+        return true;
+    }
+};
+} // namespace
+
+// Reports from before the host's newest values are never taken for the unit's own: once the
+// host stops, both ends hold its last values and the plug-in sends nothing more.
+TEST_P (Vst3HostOnALaggingUnitTest, TheHostsLastValuesStayAtBothEnds)
+{
+    auto& unit = lan.simulatedUnit();
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+    unit.setFault (SimUnit::Fault::reportsReordered, ! GetParam());
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&] { automate (*instance, done); });
+    pumpUntil ([&] { return done.load(); }, 30000);
+    audio.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return bothEndsHoldTheHostsLastValues(); }, 20000))
+        << unit.getState().getKnob (0) << " " << unit.getState().getKnob (1) << " " << unit.getState().getKnob (2);
+
+    unit.getRequests().clear();
+    pumpFor (4000);
+    EXPECT_TRUE (bothEndsHoldTheHostsLastValues());
+
+    const auto requests = unit.getRequests().all();
+    EXPECT_EQ (std::count_if (requests.begin(), requests.end(), [] (const auto& request) { return request.path.rfind ("/knob?", 0) == 0; }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Units, Vst3HostOnALaggingUnitTest, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "SlowToApply" : "ReportsReordered"; });
 
 namespace
 {
