@@ -649,7 +649,7 @@ void PluginProcessor::resendModeParameter()
 
     const auto unitValue = toUnitValue (modeIndex, mode->load());
 
-    if ((bool) pluginInitValue.getValue())
+    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
         return;
 
     queueForUnit (juce::String (modeIndex), unitValue);
@@ -1539,8 +1539,12 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 
     // When the current unit is the project's, its last reported knob positions are applied
     // again (through the PLUGIN_INIT reaction) before the project's values override them,
-    // so that the project's values go to the unit.
-    if (isProjectsUnit && tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+    // so that the project's values go to the unit. The unit counts as there while its
+    // reports arrive: the message thread never waits on the network.
+    const auto& state = apvts.state;
+    const auto unitReports = (bool) state[Ids::UDP_CONNECTED] && (bool) state[Ids::CONNECTION] && state[Ids::DEVICE_IP].toString().isNotEmpty();
+
+    if (isProjectsUnit && unitReports)
         pluginInitValue = true;
 
     restoreValues ([this, &xml]
@@ -1575,8 +1579,6 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 
     keepSessionValues = true;
     pendingRestore = true;
-
-    const auto& state = apvts.state;
 
     if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1 && state[Ids::SERIAL].toString() == serial)
     {

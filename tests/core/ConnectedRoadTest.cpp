@@ -414,6 +414,26 @@ TEST_F (ConnectedRoadTest, WhileAVanishedUnitIsProbedTheMessageThreadRunsOn)
     EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
 }
 
+// A project restored and saved again right after the connected unit went silent: the
+// message thread does not wait for the unit (a probe alone may take 5 s).
+TEST_F (ConnectedRoadTest, ARestoreRightAfterTheUnitWentSilentDoesNotWaitForTheUnit)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+
+    unit->setFault (SimUnit::Fault::silentConnect, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+    const auto start = juce::Time::getMillisecondCounter();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    juce::MemoryBlock savedAgain;
+    processor->getStateInformation (savedAgain);
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) 2500);
+}
+
 TEST_F (ConnectedRoadTest, TwoInstancesInOneProcessBothFollowTheirUnit)
 {
     startUnit();
