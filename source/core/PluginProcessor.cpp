@@ -549,6 +549,8 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
 // it was made: it is never part of a report being applied, a restore or a load.
 void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (shuttingDown)
         return;
 
@@ -757,6 +759,8 @@ void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property,
 
 void PluginProcessor::handleDeviceJson (const juce::String& reportText, const juce::String& address)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
         return;
 
@@ -1403,6 +1407,8 @@ void PluginProcessor::connectToDevice (const juce::String& ip, std::function<voi
 // What the probe's answer makes of the address (message thread).
 void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& state = apvts.state;
 
     if (probeAnswer < 1)
@@ -1421,10 +1427,14 @@ void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
     const auto knownSerial = knownUnit[Ids::SERIAL].toString();
     const auto chosenInMenu = ! applyingReconnect;
 
+    // The unit this instance belongs to changes only by a choice in the menu: a unit found
+    // at the saved address by a reconnect may be another one than the project's.
     if (knownSerial.isNotEmpty())
     {
         state.setProperty (Ids::SERIAL, knownSerial, nullptr);
-        savedSerial.set (knownSerial);
+
+        if (chosenInMenu)
+            savedSerial.set (knownSerial);
     }
     else if (chosenInMenu && ip != savedIp.get())
     {
@@ -1490,6 +1500,8 @@ bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)>
 // parameter's own value.
 void PluginProcessor::writeProjectState (juce::MemoryBlock& destData)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto xml = apvts.copyState().createXml())
     {
         for (auto* element : xml->getChildWithTagNameIterator ("PARAM"))
@@ -1529,6 +1541,8 @@ void PluginProcessor::writeParameterSnapshot (juce::MemoryBlock& destData)
 
 void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
     savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
 

@@ -151,11 +151,13 @@ protected:
         return answer;
     }
 
-    juce::MemoryBlock projectNamingTheUnit()
+    juce::MemoryBlock projectNamingTheUnit() { return projectAtTheUnitsAddress (unitSerial); }
+
+    juce::MemoryBlock projectAtTheUnitsAddress (const std::string& serial)
     {
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary (
-            *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (unitSerial) + "\" DEVICE_IP=\"" + juce::String (unitAddress)
+            *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (serial) + "\" DEVICE_IP=\"" + juce::String (unitAddress)
                              + "\"><PARAM id=\"0\" value=\"20\"/><PARAM id=\"2\" value=\"30\"/><PARAM id=\"5\" value=\"1\"/></ZENTRA>"),
             blob);
         return blob;
@@ -253,6 +255,31 @@ TEST_F (ConnectedRoadTest, ARestoredProjectReachesItsUnitWithoutDiscoveryAndPush
     EXPECT_EQ (valueOf ("0"), 20.0f);
     EXPECT_EQ (valueOf ("2"), 30.0f);
     EXPECT_EQ (fullSetsReceived(), 1);
+}
+
+// A project of another unit, restored right after loading, whose address is now the
+// connected unit's: its values reach that unit neither when it is found nor when it drops
+// and is found again.
+TEST_F (ConnectedRoadTest, AProjectOfAnotherUnitAtTheUnitsAddressNeverReachesTheUnit)
+{
+    startUnit();
+    makeProcessor();
+    const auto project = projectAtTheUnitsAddress ("ZX99B00001");
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+
+    for (const auto round : { "found", "found again" })
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (waitForConnection());
+        pumpFor (2000);
+        EXPECT_EQ (fullSetsReceived(), 0);
+        EXPECT_EQ (unit->getState().getKnob (0), 100);
+
+        unit->setFault (SimUnit::Fault::reportsStopped, true);
+        unit->setFault (SimUnit::Fault::refuse, true);
+        ASSERT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::CONNECTION]; }, patience));
+        unit->clearFaults();
+    }
 }
 
 TEST_F (ConnectedRoadTest, ARestoredProjectPushesItsValuesWhenItsUnitAppears)
