@@ -28,15 +28,18 @@ UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState, Un
 
 UDPReceiver::~UDPReceiver()
 {
-    apvts.state.removeListener (this);
-    stopReceiving (destructionTimeoutMs);
+    // Nothing this receiver handed over is published once it has gone, nor while it leaves
+    // the tree.
+    unitState.leaveReceiving ([this]
+                              {
+                                  apvts.state.removeListener (this);
+                                  stopReceiving (destructionTimeoutMs);
 
-    // Left here too in case the thread overran its limit and was ended from outside.
-    if (reportPort != nullptr)
-        reportPort->leave (inbox);
-
-    // Nothing this receiver handed over is published once it has gone.
-    unitState.dropReceived();
+                                  // Left here too in case the thread overran its limit and was
+                                  // ended from outside.
+                                  if (reportPort != nullptr)
+                                      reportPort->leave (inbox);
+                              });
 }
 
 void UDPReceiver::bindValues()

@@ -47,8 +47,11 @@ void UnitStateOwner::postActivation()
     wake();
 }
 
-void UnitStateOwner::dropReceived()
+void UnitStateOwner::leaveReceiving (const std::function<void()>& leave)
 {
+    const juce::ScopedLock paused (publishing);
+    leave();
+
     const std::lock_guard<std::mutex> lock (inboxLock);
     inbox.report.reset();
     inbox.flowChanges.clear();
@@ -68,6 +71,7 @@ void UnitStateOwner::handleInbox()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    const juce::ScopedLock held (publishing);
     Inbox taken;
 
     {

@@ -45,8 +45,9 @@ public:
     void postReportFlow (bool arriving, const juce::String& reason);
     void postActivation();
 
-    // Any thread: drops the reports and flow changes not yet taken, for a receiver that goes.
-    void dropReceived();
+    // Any thread, for a receiver that goes: runs leave while nothing is published (after a
+    // publication under way has ended), then drops the reports and flow changes not taken.
+    void leaveReceiving (const std::function<void()>& leave);
 
     // Any thread, once: from its return on nothing posted is handled.
     void close();
@@ -78,6 +79,7 @@ private:
     const Handlers handlers;
     Report lastWeighed;
 
+    juce::CriticalSection publishing; // held while the message thread takes and publishes
     std::mutex inboxLock;
     Inbox inbox; // guarded by inboxLock
     bool woken = false; // guarded by inboxLock
