@@ -19,12 +19,12 @@ void KnobBatchProcessor::stop()
     stopTimer();
 }
 
-void KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
+juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
 {
     const juce::ScopedLock sl (lock);
 
     if (stopped)
-        return;
+        return gatheringRequest;
 
     pendingValues.set (parameterID, juce::String (value));
     targetHost = host;
@@ -36,6 +36,29 @@ void KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float va
         ticking = true;
         startTimer (tickMs);
     }
+
+    return gatheringRequest;
+}
+
+// Request numbers only ever move forward; the differences are wrap-safe.
+std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const noexcept
+{
+    const auto ended = progress->lastEnded.load();
+
+    if ((juce::int32) (ended - request) < 0)
+        return std::nullopt;
+
+    if (ended - request >= outcomesKept)
+        return true;
+
+    return progress->answered[request % outcomesKept].load();
+}
+
+void KnobBatchProcessor::Progress::end (juce::uint32 request, bool wasAnswered) noexcept
+{
+    answered[request % outcomesKept] = wasAnswered;
+    lastEnded = request;
+    inFlight = false;
 }
 
 void KnobBatchProcessor::timerCallback()
@@ -50,7 +73,7 @@ void KnobBatchProcessor::timerCallback()
         return;
     }
 
-    if (requestInFlight->load())
+    if (progress->inFlight.load())
         return;
 
     const auto host = targetHost;
@@ -66,37 +89,41 @@ void KnobBatchProcessor::timerCallback()
     }
 
     pendingValues.clear();
+    const auto number = gatheringRequest++;
 
     if (host.isEmpty())
+    {
+        progress->end (number, false);
         return;
+    }
 
-    requestInFlight->store (true);
-    requestPool.addJob ([host, port, path, inFlight = requestInFlight] { sendKnobRequest (host, port, path, inFlight); });
+    progress->inFlight = true;
+    requestPool.addJob ([host, port, path, number, ended = progress] { ended->end (number, sendKnobRequest (host, port, path)); });
 }
 
-void KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path,
-                                          const std::shared_ptr<std::atomic<bool>>& inFlight)
+bool KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)
 {
     juce::StreamingSocket socket;
 
-    if (socket.connect (host, port, connectTimeoutMs))
+    if (! socket.connect (host, port, connectTimeoutMs))
+        return false;
+
+    auto answered = false;
+    const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+
+    if (TcpSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
     {
-        const auto request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+        const auto started = juce::Time::getMillisecondCounter();
+        char discarded[1024];
 
-        if (TcpSockets::sendOnce (socket.getRawSocketHandle(), request.toRawUTF8(), request.getNumBytesAsUTF8()) >= 0)
+        while ((int) (juce::Time::getMillisecondCounter() - started) < maxDrainMs
+               && socket.waitUntilReady (true, readWaitMs) == 1
+               && socket.read (discarded, (int) sizeof (discarded), false) > 0)
         {
-            const auto started = juce::Time::getMillisecondCounter();
-            char discarded[1024];
-
-            while ((int) (juce::Time::getMillisecondCounter() - started) < maxDrainMs
-                   && socket.waitUntilReady (true, readWaitMs) == 1
-                   && socket.read (discarded, (int) sizeof (discarded), false) > 0)
-            {
-            }
+            answered = true;
         }
-
-        socket.close();
     }
 
-    inFlight->store (false);
+    socket.close();
+    return answered;
 }

@@ -188,10 +188,15 @@ void ParameterChangeQueue::timerCallback()
     stopTimer();
 }
 
+// The changes that woke the queue are applied at once; the queue then ticks on only while
+// more come.
 void ParameterChangeQueue::wakeOnMessageThread()
 {
-    if (! stopped)
-        startTimer (tickMs);
+    if (stopped)
+        return;
+
+    startTimer (tickMs);
+    timerCallback();
 }
 
 bool ParameterChangeQueue::hasPending() const noexcept

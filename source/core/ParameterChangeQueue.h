@@ -16,7 +16,8 @@
 // value together with a sequence number, so a newer entry of the same knob and kind replaces
 // an older one that has not been taken yet. Every tick the message thread takes the pending
 // slots and applies them in the order in which they were pushed. With nothing pending the
-// timer rests; the first push after that wakes the message thread, which ticks again.
+// timer rests; the first push after that wakes the message thread, which applies it at once
+// and ticks again.
 class ParameterChangeQueue : private juce::Timer
 {
 public:

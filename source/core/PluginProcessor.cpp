@@ -117,6 +117,7 @@ PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
     messageCalls.close();
+    unitState.close();
 
     // After this no host thread reaches parameterValueChanged, so nothing is handed to the
     // change queue while the members go.
@@ -228,7 +229,7 @@ void PluginProcessor::initialiseDeviceState()
     broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
     deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
-    udpReceiver = std::make_unique<UDPReceiver> (apvts);
+    udpReceiver = std::make_unique<UDPReceiver> (apvts, unitState);
 }
 
 void PluginProcessor::timerCallback()
@@ -267,10 +268,13 @@ const juce::String PluginProcessor::getName() const
     return deviceName;
 }
 
+// The host is told of what the unit changed while the plug-in was inactive: the unit's last
+// report is weighed again on the message thread.
 void PluginProcessor::prepareToPlay (double, int)
 {
     hostNotifications.open();
     hostChanges.holdSets (false);
+    unitState.postActivation();
 }
 
 void PluginProcessor::releaseResources()
@@ -289,8 +293,9 @@ bool PluginProcessor::wrapperTellsHostAtOnce() const
 }
 
 // Until the host prepares the plug-in (again), its own changes do not tell the host: reported
-// values are dropped (the next report after that brings them back), and channel-2 values of a
-// Dual Mono copy wait in the change queue.
+// values wait in untoldValues (a project saved meanwhile holds them, and the last report is
+// weighed again at activation), and channel-2 values of a Dual Mono copy wait in the change
+// queue.
 void PluginProcessor::holdOwnChangesFromHost()
 {
     hostChanges.holdSets (true);
@@ -523,6 +528,9 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
         }
     }
 
+    if (knobIndex >= 0 && knobIndex < (int) untoldValues.size())
+        untoldValues[(size_t) knobIndex].reset();
+
     if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) reportedValues.size())
         reportedValues[(size_t) knobIndex].reset();
 
@@ -541,6 +549,8 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
 // it was made: it is never part of a report being applied, a restore or a load.
 void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (shuttingDown)
         return;
 
@@ -641,7 +651,7 @@ void PluginProcessor::resendModeParameter()
 
     const auto unitValue = toUnitValue (modeIndex, mode->load());
 
-    if ((bool) pluginInitValue.getValue())
+    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
         return;
 
     queueForUnit (juce::String (modeIndex), unitValue);
@@ -692,15 +702,15 @@ float PluginProcessor::toUnitValue (int knobIndex, float value) const
 
 void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
 {
+    const auto& state = apvts.state;
+    const auto request = knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
+                                                          (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+
     // A value that came from the unit's report is the unit's own: nothing to hold against it.
     const auto knobIndex = parameterID.getIntValue();
 
     if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
-        sentValues[(size_t) knobIndex] = { unitValue, juce::Time::getMillisecondCounter(), true };
-
-    const auto& state = apvts.state;
-    knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
-                                     (int) state.getProperty (Ids::HTTP_PORT, defaultHttpPort));
+        holdSentValue (knobIndex, unitValue, request);
 }
 
 //==============================================================================
@@ -749,6 +759,8 @@ void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property,
 
 void PluginProcessor::handleDeviceJson (const juce::String& reportText, const juce::String& address)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
         return;
 
@@ -794,7 +806,7 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
 
         // The unit's own hand on a knob always counts.
         if (isOverridden && knobIndex < (int) sentValues.size())
-            sentValues[(size_t) knobIndex].waiting = false;
+            sentValues[(size_t) knobIndex] = {};
 
         if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
         {
@@ -866,26 +878,88 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
 void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
 {
-    if (! holdsSentValue (knobIndex, parameter, target) && ! juce::approximatelyEqual (parameter.getValue(), target)
-        && setOwnValue (parameter, target))
+    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (target));
+    const auto held = holdsSentValue (knobIndex, reportedUnitValue);
+    shownValues[(size_t) knobIndex] = reportedUnitValue;
+
+    if (held)
+        return;
+
+    auto& untold = untoldValues[(size_t) knobIndex];
+    untold.reset();
+
+    if (juce::approximatelyEqual (parameter.getValue(), target))
+        return;
+
+    if (setOwnValue (parameter, target))
         reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
+    else
+        untold = parameter.convertFrom0to1 (target);
 }
 
-// Whether a reported value is held back because a value was sent to the unit that no report
-// has shown yet. A report showing the sent value, or the end of the hold time, ends the wait.
-bool PluginProcessor::holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget)
+namespace
+{
+std::optional<size_t> bitOf (float unitValue)
+{
+    if (unitValue < 0.0f || unitValue >= 256.0f)
+        return std::nullopt;
+
+    return (size_t) unitValue;
+}
+} // namespace
+
+// A value sent while one sent before waits adds that one to the earlier values.
+void PluginProcessor::holdSentValue (int knobIndex, float unitValue, juce::uint32 request)
+{
+    auto& sent = sentValues[(size_t) knobIndex];
+    const auto earlier = sent.waiting ? std::optional<float> (sent.unitValue) : shownValues[(size_t) knobIndex];
+
+    if (! sent.waiting)
+        sent.earlierValues.reset();
+
+    if (const auto bit = earlier.has_value() ? bitOf (*earlier) : std::nullopt)
+        sent.earlierValues.set (*bit);
+
+    sent.unitValue = unitValue;
+    sent.request = request;
+    sent.answered.reset();
+    sent.confirmations = 0;
+    sent.waiting = true;
+}
+
+// Whether a reported value is held back because a value was sent to the unit that its
+// reports have not confirmed yet. Once the request has ended and one report since has been
+// weighed, the unit's word counts again for a value it shows that is not from before the
+// request, and for any value when the request failed: the unit never took it.
+bool PluginProcessor::holdsSentValue (int knobIndex, float reportedUnitValue)
 {
     auto& sent = sentValues[(size_t) knobIndex];
 
     if (! sent.waiting)
         return false;
 
-    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (reportedTarget));
-    const auto waitedMs = juce::Time::getMillisecondCounter() - sent.sentAt;
+    const auto answeredBefore = sent.answered;
 
-    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue) || waitedMs >= (juce::uint32) sentValueHoldMs)
+    if (! sent.answered.has_value())
+        sent.answered = knobBatchProcessor.answerTo (sent.request);
+
+    if (juce::approximatelyEqual (reportedUnitValue, sent.unitValue))
     {
-        sent.waiting = false;
+        sent.earlierSinceConfirmation = 0;
+
+        if (++sent.confirmations >= confirmingReports)
+            sent = {};
+
+        return false;
+    }
+
+    const auto bit = bitOf (reportedUnitValue);
+    const auto fromBefore = bit.has_value() && sent.earlierValues.test (*bit);
+    const auto movedBack = fromBefore && sent.confirmations > 0 && ++sent.earlierSinceConfirmation >= confirmingReports;
+
+    if (movedBack || (answeredBefore.has_value() && (! *answeredBefore || ! fromBefore)))
+    {
+        sent = {};
         return false;
     }
 
@@ -927,9 +1001,9 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     else if (property == Ids::UDP_CONNECTED)
         reactToReportFlowChange();
     else if (property == Ids::UDP_JSON_DATA_KNOBS)
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+        weighReportTextFromTree (property, unitState.lastWeighedReport().knobsText);
     else if (property == Ids::UDP_JSON_DATA_COMP)
-        handleDeviceJson (state[Ids::UDP_JSON_DATA_COMP].toString(), state[Ids::DEVICE_IP].toString());
+        weighReportTextFromTree (property, unitState.lastWeighedReport().compText);
     else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
         replayLastKnobReport();
 }
@@ -941,6 +1015,18 @@ void PluginProcessor::replayLastKnobReport()
 
     const auto& state = apvts.state;
     handleDeviceJson (state[Ids::UDP_JSON_DATA_KNOBS].toString(), state[Ids::DEVICE_IP].toString());
+}
+
+// The unit's reports are weighed as they come, by the owner, which also publishes their texts
+// here. A text that someone else wrote into the tree is weighed as a report of the current
+// unit.
+void PluginProcessor::weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText)
+{
+    const auto& state = apvts.state;
+    const auto text = state[property].toString();
+
+    if (text != weighedText)
+        handleDeviceJson (text, state[Ids::DEVICE_IP].toString());
 }
 
 void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
@@ -1321,6 +1407,8 @@ void PluginProcessor::connectToDevice (const juce::String& ip, std::function<voi
 // What the probe's answer makes of the address (message thread).
 void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& state = apvts.state;
 
     if (probeAnswer < 1)
@@ -1339,10 +1427,14 @@ void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
     const auto knownSerial = knownUnit[Ids::SERIAL].toString();
     const auto chosenInMenu = ! applyingReconnect;
 
+    // The unit this instance belongs to changes only by a choice in the menu: a unit found
+    // at the saved address by a reconnect may be another one than the project's.
     if (knownSerial.isNotEmpty())
     {
         state.setProperty (Ids::SERIAL, knownSerial, nullptr);
-        savedSerial.set (knownSerial);
+
+        if (chosenInMenu)
+            savedSerial.set (knownSerial);
     }
     else if (chosenInMenu && ip != savedIp.get())
     {
@@ -1404,10 +1496,24 @@ bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)>
     return done->wait (messageThreadWaitMs);
 }
 
+// What the unit showed while the host had the plug-in inactive is saved in place of the
+// parameter's own value.
 void PluginProcessor::writeProjectState (juce::MemoryBlock& destData)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto xml = apvts.copyState().createXml())
+    {
+        for (auto* element : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto knobIndex = element->getStringAttribute ("id").getIntValue();
+
+            if (knobIndex >= 0 && knobIndex < (int) untoldValues.size() && untoldValues[(size_t) knobIndex].has_value())
+                element->setAttribute ("value", *untoldValues[(size_t) knobIndex]);
+        }
+
         copyXmlToBinary (*xml, destData);
+    }
 
     saveDeviceSettings();
 }
@@ -1435,6 +1541,8 @@ void PluginProcessor::writeParameterSnapshot (juce::MemoryBlock& destData)
 
 void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     savedSerial.set (xml.getStringAttribute (Ids::SERIAL));
     savedIp.set (xml.getStringAttribute (Ids::DEVICE_IP));
 
@@ -1445,8 +1553,12 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 
     // When the current unit is the project's, its last reported knob positions are applied
     // again (through the PLUGIN_INIT reaction) before the project's values override them,
-    // so that the project's values go to the unit.
-    if (isProjectsUnit && tcpIp->checkConnection() != -1 && deviceFinder->CheckRightDevice() == 1)
+    // so that the project's values go to the unit. The unit counts as there while its
+    // reports arrive: the message thread never waits on the network.
+    const auto& state = apvts.state;
+    const auto unitReports = (bool) state[Ids::UDP_CONNECTED] && (bool) state[Ids::CONNECTION] && state[Ids::DEVICE_IP].toString().isNotEmpty();
+
+    if (isProjectsUnit && unitReports)
         pluginInitValue = true;
 
     restoreValues ([this, &xml]
@@ -1481,8 +1593,6 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
 
     keepSessionValues = true;
     pendingRestore = true;
-
-    const auto& state = apvts.state;
 
     if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1 && state[Ids::SERIAL].toString() == serial)
     {

@@ -10,6 +10,7 @@
 #include "state/MessageThreadGate.h"
 #include "state/StateSnapshot.h"
 #include "core/UDPReceiver.h"
+#include "core/UnitStateOwner.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_device_finder/DeviceFinder.h"
 #include "rvl_tcp_ip/TcpIp.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -106,14 +108,6 @@ public:
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
 
-    // A value sent to the unit holds against the unit's reports until a report shows it or
-    // this long has passed. Reports that left the unit before the value arrived there say
-    // nothing about it: the value may wait behind a request in flight (at most 300 ms to
-    // connect and 300 ms for the reply) and the report for one report interval more (50 ms
-    // at 20 reports a second), with room for a busy message thread on either side. After
-    // it, the unit's word counts again, so a value the unit never took is not shown forever.
-    static constexpr int sentValueHoldMs = 1000;
-
     juce::OwnedArray<KnobInfo> knobInfos;
     juce::OwnedArray<ButtonInfo> buttonInfos;
 
@@ -144,7 +138,8 @@ private:
     void setParameterFromDevice (int knobIndex, float value);
     void applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target);
     bool reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const;
-    bool holdsSentValue (int knobIndex, const juce::RangedAudioParameter& parameter, float reportedTarget);
+    bool holdsSentValue (int knobIndex, float reportedUnitValue);
+    void holdSentValue (int knobIndex, float unitValue, juce::uint32 request);
     void storeOverrideFlag (int knobIndex, bool isOverridden);
 
     // Runs the work on the message thread and waits for it at most messageThreadWaitMs.
@@ -160,6 +155,7 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     void replayLastKnobReport();
+    void weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText);
 
     struct Candidate
     {
@@ -199,20 +195,40 @@ private:
     bool restoringValues = false;
     bool holdingValuesBack = false;
 
-    // Message thread: per knob index, the last value sent to the unit that a report has not
-    // shown yet, in the unit's scale.
+    // Message thread: per knob index, the last value sent to the unit, in the unit's scale,
+    // held against the unit's reports until they confirm it, and the request that carries it.
+    // The unit's values from before it (what the unit showed when the hold began and the
+    // values sent earlier in the hold) are never taken from a report during the hold: the
+    // unit may apply requests late, and its reports may come twice or out of order.
     struct SentValue
     {
         float unitValue = 0.0f;
-        juce::uint32 sentAt = 0;
+        juce::uint32 request = 0;
+        std::optional<bool> answered; // noted at the first report weighed after the request ended
+        int confirmations = 0;
+        int earlierSinceConfirmation = 0; // reports in a row since a confirmation
         bool waiting = false;
+        std::bitset<256> earlierValues;
     };
 
+    // Reports that must show the sent value before its hold ends: a report that left the
+    // unit before the value's first showing can come once more after it. As many reports in
+    // a row showing an earlier value after a confirmation are the unit's own move back.
+    static constexpr int confirmingReports = 2;
+
     std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
+
+    // Message thread: per knob index, the value the unit's last weighed report showed, in the
+    // unit's scale.
+    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> shownValues {};
 
     // Message thread: per knob index, the value a report set the parameter to, until any
     // other change of the knob is handled.
     std::array<std::optional<float>, ParameterChangeQueue::numKnobs> reportedValues {};
+
+    // Message thread: per knob index, a value the unit reported that the parameter could not
+    // take while the host had the plug-in inactive. A project saved meanwhile holds it.
+    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> untoldValues {};
 
     // The knob index of each parameter, by its index among the processor's parameters, looked
     // up once so that any thread can read it; and per knob index the value the parameter's
@@ -226,6 +242,9 @@ private:
     std::unique_ptr<DeviceFinder> deviceFinder;
     std::unique_ptr<TcpIp> tcpIp;
     std::unique_ptr<Broadcast> broadcast;
+    UnitStateOwner unitState { apvts.state,
+                               { [this] (const juce::String& text, const juce::String& sender) { handleDeviceJson (text, sender); },
+                                 [this] { handleDeviceJson (unitState.lastWeighedReport().knobsText, unitState.lastWeighedReport().sender); } } };
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };

@@ -14,9 +14,10 @@ const juce::String splitMarker { "]]," };
 
 } // namespace
 
-UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState)
+UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState, UnitStateOwner& owner)
     : juce::Thread ("UDP Receiver Thread"),
-      apvts (parameterState)
+      apvts (parameterState),
+      unitState (owner)
 {
     bindValues();
     takeTargetFromState();
@@ -27,21 +28,24 @@ UDPReceiver::UDPReceiver (juce::AudioProcessorValueTreeState& parameterState)
 
 UDPReceiver::~UDPReceiver()
 {
-    messageCalls.close();
-    apvts.state.removeListener (this);
-    stopReceiving (destructionTimeoutMs);
+    // Nothing this receiver handed over is published once it has gone, nor while it leaves
+    // the tree.
+    unitState.leaveReceiving ([this]
+                              {
+                                  apvts.state.removeListener (this);
+                                  stopReceiving (destructionTimeoutMs);
 
-    // Left here too in case the thread overran its limit and was ended from outside.
-    if (reportPort != nullptr)
-        reportPort->leave (inbox);
+                                  // Left here too in case the thread overran its limit and was
+                                  // ended from outside.
+                                  if (reportPort != nullptr)
+                                      reportPort->leave (inbox);
+                              });
 }
 
 void UDPReceiver::bindValues()
 {
     devicePortValue.referTo (apvts.state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
     deviceIpValue.referTo (apvts.state.getPropertyAsValue (Ids::DEVICE_IP, nullptr));
-    knobsJsonValue.referTo (apvts.state.getPropertyAsValue (Ids::UDP_JSON_DATA_KNOBS, nullptr));
-    compJsonValue.referTo (apvts.state.getPropertyAsValue (Ids::UDP_JSON_DATA_COMP, nullptr));
 }
 
 void UDPReceiver::takeTargetFromState()
@@ -94,7 +98,7 @@ void UDPReceiver::valueTreePropertyChanged (juce::ValueTree&, const juce::Identi
     // heard, and no heartbeat is watched any longer: the link ends as it does on a failed
     // bind, so that the unit is probed rather than shown as still sending.
     if (address.isNotEmpty() && connected.exchange (false))
-        postConnectionStatus (false, bindFailedReason);
+        unitState.postReportFlow (false, bindFailedReason);
 }
 
 void UDPReceiver::valueTreeRedirected (juce::ValueTree&)
@@ -172,16 +176,7 @@ void UDPReceiver::setConnectionStatus (bool isConnected, const juce::String& rea
         return;
 
     if (connected.exchange (isConnected) != isConnected)
-        postConnectionStatus (isConnected, reason);
-}
-
-void UDPReceiver::postConnectionStatus (bool isConnected, const juce::String& reason)
-{
-    messageCalls.post ([this, isConnected, reason]
-                       {
-                           apvts.state.setProperty (Ids::UDP_CONNECTED, isConnected, nullptr);
-                           apvts.state.setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr);
-                       });
+        unitState.postReportFlow (isConnected, reason);
 }
 
 void UDPReceiver::processIncomingData (const juce::String& text, const juce::String& sender)
@@ -194,13 +189,6 @@ void UDPReceiver::processIncomingData (const juce::String& text, const juce::Str
     const auto knobsText = text.substring (0, markerIndex + 2) + "}\"";
     const auto compText = "{" + text.substring (markerIndex + 4);
 
-    messageCalls.post ([this, knobsText, compText, sender]
-                       {
-                           if (sender != deviceIpValue.toString())
-                               return;
-
-                           knobsJsonValue = knobsText;
-                           compJsonValue = compText;
-                       });
+    unitState.postReport ({ knobsText, compText, sender });
 }
 } // namespace RVL

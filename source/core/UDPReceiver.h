@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ReportPort.h"
-#include "state/MessageThreadGate.h"
+#include "core/UnitStateOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,14 +13,14 @@ namespace RVL
 // Receives the unit's report datagrams on the report port, on a thread of its own. The port
 // itself is shared with every other instance in the process (ReportPort); only datagrams
 // from this instance's current unit count; each is split into its knobs part and its meter
-// part, which land in the state tree on the message thread. It also watches the flow of
-// reports and publishes whether they are arriving. The thread follows DEVICE_IP and
+// part and handed to the unit's state owner. It also watches the flow of reports and hands
+// the owner whether they are arriving. The thread follows DEVICE_IP and
 // DEVICE_PORT by itself.
 class UDPReceiver : public juce::Thread,
                     public juce::ValueTree::Listener
 {
 public:
-    explicit UDPReceiver (juce::AudioProcessorValueTreeState& parameterState);
+    UDPReceiver (juce::AudioProcessorValueTreeState& parameterState, UnitStateOwner& owner);
     ~UDPReceiver() override;
 
     void run() override;
@@ -40,7 +40,6 @@ public:
 private:
     bool bindSocket();
     void setConnectionStatus (bool isConnected, const juce::String& reason);
-    void postConnectionStatus (bool isConnected, const juce::String& reason);
     void processIncomingData (const juce::String& text, const juce::String& sender);
 
     void bindValues();
@@ -49,6 +48,7 @@ private:
     void stopReceiving (int timeoutMs);
 
     juce::AudioProcessorValueTreeState& apvts;
+    UnitStateOwner& unitState;
     juce::Value devicePortValue;
 
     // Only the receiver thread joins and leaves the port; the message thread only wakes the
@@ -59,16 +59,12 @@ private:
     juce::String senderAddress;
     std::atomic<bool> connected { false };
     std::atomic<int> boundPort { 0 };
-    juce::Value knobsJsonValue;
-    juce::Value compJsonValue;
 
     // The thread never reads the state tree: the message thread copies the unit's address
     // and report port here whenever they change.
     mutable juce::SpinLock targetLock;
     juce::String targetAddress;
     std::atomic<int> targetPort { 0 };
-
-    MessageThreadGate messageCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UDPReceiver)
 };

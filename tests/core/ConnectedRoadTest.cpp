@@ -151,11 +151,13 @@ protected:
         return answer;
     }
 
-    juce::MemoryBlock projectNamingTheUnit()
+    juce::MemoryBlock projectNamingTheUnit() { return projectAtTheUnitsAddress (unitSerial); }
+
+    juce::MemoryBlock projectAtTheUnitsAddress (const std::string& serial)
     {
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary (
-            *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (unitSerial) + "\" DEVICE_IP=\"" + juce::String (unitAddress)
+            *juce::parseXML ("<ZENTRA SERIAL=\"" + juce::String (serial) + "\" DEVICE_IP=\"" + juce::String (unitAddress)
                              + "\"><PARAM id=\"0\" value=\"20\"/><PARAM id=\"2\" value=\"30\"/><PARAM id=\"5\" value=\"1\"/></ZENTRA>"),
             blob);
         return blob;
@@ -262,6 +264,31 @@ TEST_F (ConnectedRoadTest, ARestoredProjectReachesItsUnitWithoutDiscoveryAndPush
     EXPECT_EQ (valueOf ("0"), 20.0f);
     EXPECT_EQ (valueOf ("2"), 30.0f);
     EXPECT_EQ (fullSetsReceived(), 1);
+}
+
+// A project of another unit, restored right after loading, whose address is now the
+// connected unit's: its values reach that unit neither when it is found nor when it drops
+// and is found again.
+TEST_F (ConnectedRoadTest, AProjectOfAnotherUnitAtTheUnitsAddressNeverReachesTheUnit)
+{
+    startUnit();
+    makeProcessor();
+    const auto project = projectAtTheUnitsAddress ("ZX99B00001");
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+
+    for (const auto round : { "found", "found again" })
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (waitForConnection());
+        pumpFor (2000);
+        EXPECT_EQ (fullSetsReceived(), 0);
+        EXPECT_EQ (unit->getState().getKnob (0), 100);
+
+        unit->setFault (SimUnit::Fault::reportsStopped, true);
+        unit->setFault (SimUnit::Fault::refuse, true);
+        ASSERT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::CONNECTION]; }, patience));
+        unit->clearFaults();
+    }
 }
 
 TEST_F (ConnectedRoadTest, ARestoredProjectPushesItsValuesWhenItsUnitAppears)
@@ -421,6 +448,26 @@ TEST_F (ConnectedRoadTest, WhileAVanishedUnitIsProbedTheMessageThreadRunsOn)
     EXPECT_GT (watch.ticksWhileProbing, 10);
     EXPECT_TRUE ((bool) state()[Ids::DEVICE_FINDER_SEARCHING]);
     EXPECT_TRUE (processor->currentDeviceIp.isEmpty());
+}
+
+// A project restored and saved again right after the connected unit went silent: the
+// message thread does not wait for the unit (a probe alone may take 5 s).
+TEST_F (ConnectedRoadTest, ARestoreRightAfterTheUnitWentSilentDoesNotWaitForTheUnit)
+{
+    startUnit();
+    makeProcessor();
+    ASSERT_TRUE (waitForConnection());
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+
+    unit->setFault (SimUnit::Fault::silentConnect, true);
+    unit->setFault (SimUnit::Fault::reportsStopped, true);
+    const auto start = juce::Time::getMillisecondCounter();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    juce::MemoryBlock savedAgain;
+    processor->getStateInformation (savedAgain);
+
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) 2500);
 }
 
 TEST_F (ConnectedRoadTest, TwoInstancesInOneProcessBothFollowTheirUnit)
@@ -888,7 +935,7 @@ TEST_F (ConnectedRoadTest, AStaleReportNeverUndoesTheHostsNewestValue)
     }
 
     // A knob turned on the unit itself still moves the plug-in.
-    pumpFor (RVL::PluginProcessor::sentValueHoldMs);
+    pumpFor (1000);
     unit->getState().setKnob (3, 44);
     EXPECT_TRUE (pumpUntil ([this] { return valueOf ("3") == 44.0f; }));
 }

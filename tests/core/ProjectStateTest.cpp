@@ -374,6 +374,21 @@ protected:
         restore (*processor, project);
     }
 
+    // The unit connected is the simulated one, whose reports have been applied (after the
+    // reconnect that its address started has settled).
+    void followTheUnitsReports()
+    {
+        pumpFor (1500);
+        auto& state = processor->apvts.state;
+        state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
+        state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
+        state.setProperty (Ids::CONNECTION, true, nullptr);
+        state.setProperty (Ids::UDP_JSON_DATA_KNOBS, R"({"knobs":[[100,0,0,0,0],[50,0,0,0,0]]})", nullptr);
+        pumpFor (100);
+        ASSERT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
+        unit.getRequests().clear();
+    }
+
     std::set<std::string> idsSent()
     {
         std::set<std::string> ids;
@@ -406,25 +421,25 @@ TEST_F (RestoreWithUnitTest, RestoredWhileAnotherUnitIsConnectedNothingIsSent)
     EXPECT_TRUE (idsSent().empty());
 }
 
+// Dual Mono in a project resends Mode for a project of the unit's own, not for another's.
 TEST_F (RestoreWithUnitTest, AProjectOfAnotherUnitNeverSendsItsValuesToTheUnitConnected)
 {
-    // The unit connected is the simulated one, whose reports have been applied (after the
-    // reconnect that its address started has settled).
-    pumpFor (1500);
-    auto& state = processor->apvts.state;
-    state.setProperty (Ids::SERIAL, juce::String (unit.getConfig().serial), nullptr);
-    state.setProperty (Ids::DEVICE_PORT, 4000, nullptr);
-    state.setProperty (Ids::CONNECTION, true, nullptr);
-    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, R"({"knobs":[[100,0,0,0,0],[50,0,0,0,0]]})", nullptr);
-    pumpFor (100);
-    ASSERT_FALSE ((bool) state[Ids::PLUGIN_INIT]);
-    unit.getRequests().clear();
+    const std::pair<const char*, std::pair<const char*, float>> projects[] = {
+        { R"(<ZENTRA SERIAL="ZX26000099" DEVICE_IP="127.0.0.1"><PARAM id="0" value="20"/><PARAM id="5" value="1"/></ZENTRA>)", { "0", 20.0f } },
+        { R"(<ZENTRA SERIAL="ZX26000099" DEVICE_IP="127.0.0.1"><PARAM id="22" value="1"/><PARAM id="10" value="4"/></ZENTRA>)", { "10", 4.0f } },
+    };
 
-    restore (*processor, blobOf (R"(<ZENTRA SERIAL="ZX26000099" DEVICE_IP="127.0.0.1"><PARAM id="0" value="20"/><PARAM id="5" value="1"/></ZENTRA>)"));
-    pumpFor (300);
+    for (const auto& [project, restoredValue] : projects)
+    {
+        SCOPED_TRACE (project);
+        ASSERT_NO_FATAL_FAILURE (followTheUnitsReports());
 
-    EXPECT_TRUE (idsSent().empty());
-    EXPECT_EQ (valueOf (*processor, "0"), 20.0f);
+        restore (*processor, blobOf (project));
+        pumpFor (300);
+
+        EXPECT_TRUE (idsSent().empty());
+        EXPECT_EQ (valueOf (*processor, restoredValue.first), restoredValue.second);
+    }
 }
 
 // A Dual Mono project whose channel-2 values differ from channel 1's.

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +44,7 @@ protected:
     {
         state().setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
         state().setProperty (Ids::DEVICE_PORT, 0, nullptr);
-        receiver = std::make_unique<RVL::UDPReceiver> (host.apvts);
+        receiver = std::make_unique<RVL::UDPReceiver> (host.apvts, owner);
         state().addListener (&log);
     }
 
@@ -74,6 +77,7 @@ protected:
     bool isReceiving() const { return (bool) host.apvts.state[Ids::UDP_CONNECTED]; }
 
     StateHost host;
+    RVL::UnitStateOwner owner { host.apvts.state, {} };
     std::unique_ptr<RVL::UDPReceiver> receiver;
     ChangeLog log;
     int storedBefore = 0;
@@ -325,7 +329,7 @@ TEST_F (UDPReceiverTest, AReceiverDeletedOnAHostThreadWhileReportsArriveStoresNo
     for (int cycle = 0; cycle < 10; ++cycle)
     {
         SCOPED_TRACE (cycle);
-        receiver = std::make_unique<RVL::UDPReceiver> (host.apvts);
+        receiver = std::make_unique<RVL::UDPReceiver> (host.apvts, owner);
         listenTo (juce::String(), 0);
         listenTo (unitAddress, port);
         storedBefore = log.count (Ids::UDP_JSON_DATA_KNOBS);
@@ -365,6 +369,42 @@ TEST_F (UDPReceiverTest, TheLargestDatagramIsSplitWhole)
 
     EXPECT_EQ (state()[Ids::UDP_JSON_DATA_KNOBS].toString().length(), 65507 - 3 + 2);
     EXPECT_EQ (state()[Ids::UDP_JSON_DATA_COMP].toString(), "{}");
+}
+
+// The memory the process holds, from the kernel's own count.
+std::size_t residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    std::size_t totalPages = 0, residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return residentPages * (std::size_t) sysconf (_SC_PAGESIZE);
+}
+
+// A flood of the largest reports while the message thread is held up costs the memory of a
+// few of them, not of every one; the newest one is still published once the thread runs.
+TEST_F (UDPReceiverTest, AFloodOfReportsWhileTheMessageThreadIsHeldTakesBoundedMemory)
+{
+    listenTo (unitAddress, port);
+    ASSERT_TRUE (deliver (unit, port, R"({"knobs":[[1]], "comp":1})"));
+
+    const std::string padding (64000, ' ');
+    const auto before = residentBytes();
+
+    for (int report = 0; report < 3000; ++report)
+    {
+        unit.send (port, "{\"knobs\":[[" + std::to_string (report % 200) + "]], \"comp\":1" + padding + "}");
+
+        // Room for the receiver's thread to keep up, so that the datagrams reach it.
+        if (report % 8 == 0)
+            juce::Thread::sleep (1);
+    }
+
+    juce::Thread::sleep (500);
+    const auto grownBytes = residentBytes() - std::min (before, residentBytes());
+    EXPECT_LT (grownBytes, (std::size_t) 48 * 1024 * 1024);
+
+    unit.send (port, R"({"knobs":[[201]], "comp":1})");
+    EXPECT_TRUE (pumpUntil ([&] { return state()[Ids::UDP_JSON_DATA_KNOBS].toString() == R"({"knobs":[[201]]}")"; }));
 }
 
 TEST_F (UDPReceiverTest, AfterARedirectedTreeTheReceiverFollowsTheNewOne)

@@ -7,7 +7,7 @@ const std::string unitAddress = "10.61.1.10";
 constexpr int reportPort = 50505;
 } // namespace
 
-UnitOnALan::UnitOnALan()
+UnitOnALan::UnitOnALan (std::chrono::milliseconds knobApplyDelay)
 {
     lan.addSubnet (computerAddress + "/24");
     unitHost = lan.addHost (0, unitAddress + "/24");
@@ -26,6 +26,7 @@ UnitOnALan::UnitOnALan()
     config.broadcastAddress = "10.61.1.255";
     config.reportTarget = computerAddress;
     config.reportPort = reportPort;
+    config.knobApplyDelay = knobApplyDelay;
     unit = std::make_unique<SimUnit::SimulatedUnit> (config);
     unit->getState().setKnob (0, 100);
 

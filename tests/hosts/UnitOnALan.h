@@ -5,6 +5,7 @@
 
 #include "SimulatedUnit.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@
 class UnitOnALan
 {
 public:
-    UnitOnALan();
+    // knobApplyDelay: how long after answering a knob request the unit applies it.
+    explicit UnitOnALan (std::chrono::milliseconds knobApplyDelay = std::chrono::milliseconds (0));
 
     bool ok() const                  { return failure.empty(); }
     const std::string& error() const { return failure; }
@@ -23,6 +25,8 @@ public:
     // From now on only the test speaks for the unit: its own reports stop, and the payload
     // goes out from the unit's address to the plug-in's report port.
     bool sendReport (const std::string& payload);
+
+    SimUnit::SimulatedUnit& simulatedUnit() { return *unit; }
 
     static constexpr int httpPort = 8080;
 

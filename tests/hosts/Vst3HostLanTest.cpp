@@ -8,8 +8,10 @@
 #include "HostileInputs.h"
 #include "UnitOnALan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace
@@ -18,7 +20,21 @@ namespace
 class Vst3HostOnALanTest : public Vst3HostTest
 {
 protected:
+    explicit Vst3HostOnALanTest (std::chrono::milliseconds knobApplyDelay = std::chrono::milliseconds (0))
+        : lan (knobApplyDelay)
+    {
+    }
+
     void SetUp() override
+    {
+        load();
+
+        // A host has the plug-ins of a running session active.
+        if (instance != nullptr)
+            instance->prepareToPlay (48000.0, 512);
+    }
+
+    void load()
     {
         ASSERT_TRUE (lan.ok()) << lan.error();
         setenv ("RVL_DEVICE_HTTP_PORT", juce::String (UnitOnALan::httpPort).toRawUTF8(), 1);
@@ -26,11 +42,34 @@ protected:
         instance = createInstance();
         unsetenv ("RVL_DEVICE_HTTP_PORT");
         ASSERT_NE (instance, nullptr);
-        // A host has the plug-ins of a running session active.
-        instance->prepareToPlay (48000.0, 512);
     }
 
     float attack() const { return instance->getParameters()[0]->getValue() * 255.0f; }
+
+    // Attack as the plug-in saves it in the host's project: the host keeps the plug-in's
+    // own blob in base 64 in its IComponent element. -1 without one.
+    float savedAttack() const
+    {
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        const auto hostState = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+
+        if (hostState == nullptr)
+            return -1.0f;
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (hostState->getChildElementAllSubText ("IComponent", {}));
+        const auto project = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+        if (project == nullptr)
+            return -1.0f;
+
+        for (auto* element : project->getChildWithTagNameIterator ("PARAM"))
+            if (element->getStringAttribute ("id") == "0")
+                return (float) element->getDoubleAttribute ("value", -1.0);
+
+        return -1.0f;
+    }
 
     bool attackBecomes (float value, int limitMs)
     {
@@ -57,6 +96,151 @@ TEST_F (Vst3HostOnALanTest, HostileReportsFromTheUnitBreakNothing)
 
     ASSERT_TRUE (lan.sendReport (R"({"knobs":[[55,0,0,0,0]], "comp":[7,8]})"));
     EXPECT_TRUE (attackBecomes (55.0f, 30000)) << attack();
+}
+
+// The host sets a knob that the unit does not take, while the unit's reports stay the same:
+// the plug-in comes back to what the unit shows. A refusing HTTP port is opened again once
+// the request has failed: the plug-in's supervision would forget a unit that stays refusing.
+TEST_F (Vst3HostOnALanTest, AValueTheUnitDoesNotTakeGivesWayToTheUnits)
+{
+    struct HoldCase
+    {
+        const char* name;
+        std::function<void (SimUnit::SimulatedUnit&, bool)> hold;
+        bool liftedOnceSent;
+    };
+
+    const HoldCase cases[] = {
+        { "the knob under the unit's own hand", [] (SimUnit::SimulatedUnit& unit, bool on) { unit.getState().setOverride (0, on); }, false },
+        { "the unit's HTTP port refusing", [] (SimUnit::SimulatedUnit& unit, bool on) { unit.setFault (SimUnit::Fault::refuse, on); }, true },
+    };
+
+    auto& unit = lan.simulatedUnit();
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+
+    for (const auto& holdCase : cases)
+    {
+        SCOPED_TRACE (holdCase.name);
+        holdCase.hold (unit, true);
+
+        // The plug-in has heard a report sent since.
+        pumpFor (500);
+        instance->getParameters()[0]->setValueNotifyingHost (0.5f);
+        ASSERT_NEAR (attack(), 127.5f, 0.01f);
+        pumpFor (300);
+
+        if (holdCase.liftedOnceSent)
+            holdCase.hold (unit, false);
+
+        EXPECT_TRUE (attackBecomes (100.0f, 10000)) << attack();
+        EXPECT_EQ (unit.getState().getKnob (0), 100);
+        holdCase.hold (unit, false);
+    }
+}
+
+namespace
+{
+// The host automates Attack, Release and Input from its audio thread, a new value every
+// 50 ms for 3 s, and then stops.
+struct AutomatedKnob
+{
+    int index;
+    int last;
+};
+
+constexpr AutomatedKnob automatedKnobs[] = { { 0, 125 }, { 1, 77 }, { 2, 201 } };
+
+void automate (juce::AudioPluginInstance& instance, std::atomic<bool>& done)
+{
+    constexpr int steps = 60;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int step = 1; step <= steps; ++step)
+    {
+        for (const auto& knob : automatedKnobs)
+        {
+            const auto value = step == steps ? knob.last : (knob.last + step * 37) % 256;
+            instance.getParameters()[knob.index]->setValueNotifyingHost ((float) value / 255.0f);
+        }
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        juce::Thread::sleep (50);
+    }
+
+    done = true;
+}
+
+// A unit whose reports lag behind the requests it answers: it applies each knob request 2 s
+// after answering it, or sends every report twice and out of order.
+class Vst3HostOnALaggingUnitTest : public Vst3HostOnALanTest,
+                                   public ::testing::WithParamInterface<bool>
+{
+protected:
+    Vst3HostOnALaggingUnitTest()
+        : Vst3HostOnALanTest (GetParam() ? std::chrono::milliseconds (2000) : std::chrono::milliseconds (0))
+    {
+    }
+
+    bool bothEndsHoldTheHostsLastValues()
+    {
+        for (const auto& knob : automatedKnobs)
+            if (lan.simulatedUnit().getState().getKnob (knob.index) != knob.last
+                || std::abs (instance->getParameters()[knob.index]->getValue() * 255.0f - (float) knob.last) > 0.01f)
+                return false;
+
+        return true;
+    }
+};
+} // namespace
+
+// Reports from before the host's newest values are never taken for the unit's own: once the
+// host stops, both ends hold its last values and the plug-in sends nothing more.
+TEST_P (Vst3HostOnALaggingUnitTest, TheHostsLastValuesStayAtBothEnds)
+{
+    auto& unit = lan.simulatedUnit();
+    ASSERT_TRUE (attackBecomes (100.0f, 30000)) << attack();
+    unit.setFault (SimUnit::Fault::reportsReordered, ! GetParam());
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&] { automate (*instance, done); });
+    pumpUntil ([&] { return done.load(); }, 30000);
+    audio.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return bothEndsHoldTheHostsLastValues(); }, 20000))
+        << unit.getState().getKnob (0) << " " << unit.getState().getKnob (1) << " " << unit.getState().getKnob (2);
+
+    unit.getRequests().clear();
+    pumpFor (4000);
+    EXPECT_TRUE (bothEndsHoldTheHostsLastValues());
+
+    const auto requests = unit.getRequests().all();
+    EXPECT_EQ (std::count_if (requests.begin(), requests.end(), [] (const auto& request) { return request.path.rfind ("/knob?", 0) == 0; }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Units, Vst3HostOnALaggingUnitTest, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "SlowToApply" : "ReportsReordered"; });
+
+namespace
+{
+// A DAW keeps the plug-in of a deactivated track loaded without preparing it.
+class Vst3HostInactiveOnALanTest : public Vst3HostOnALanTest
+{
+protected:
+    void SetUp() override { load(); }
+};
+} // namespace
+
+// Inactive, the plug-in still follows its unit: a project saved meanwhile holds the unit's
+// values, and once the host activates the plug-in it is told of them, though the unit's
+// reports stay the same.
+TEST_F (Vst3HostInactiveOnALanTest, AnInactivePluginFollowsItsUnitAndTellsTheHostOnceActive)
+{
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (savedAttack() - 100.0f) < 0.01f; }, 30000)) << savedAttack();
+
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (attackBecomes (100.0f, 10000)) << attack();
 }
 
 TEST_F (Vst3HostTest, InstancesComeAndGoWhileTheHostAutomatesThem)
