@@ -55,10 +55,12 @@ int main()
     const auto project = ReportingUnitLan::projectNamingTheUnit();
     juce::MemoryBlock saved;
 
-    // The meter runs a while first, so that the gap it sees includes the restore itself.
+    // The unit is silenced before the meter starts: switching the simulated unit's faults
+    // waits on the unit's own host, which is the bench's time, not the plug-in's. The meter
+    // then runs a while first, so that the gap it sees includes the restore itself.
+    setting.silenceUnit();
     const GapMeter meter;
     pumpFor (beforeMs);
-    setting.silenceUnit();
     const auto restoreMs = millisOf ([&] { processor.setStateInformation (project.getData(), (int) project.getSize()); });
     pumpFor (saveAfterMs);
     const auto saveMs = millisOf ([&] { processor.getStateInformation (saved); });
