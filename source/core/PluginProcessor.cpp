@@ -386,8 +386,8 @@ std::unique_ptr<juce::XmlElement> xmlFromProjectBlob (const void* data, int size
     if (textLength <= 0)
         return {};
 
-    return BoundedXml::parse (juce::addBytesToPointer (data, headerBytes),
-                              (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
+    return BoundedXml::parseWrittenByJuce (juce::addBytesToPointer (data, headerBytes),
+                                           (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
 }
 } // namespace
 

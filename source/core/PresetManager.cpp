@@ -119,7 +119,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     if (! bytes.has_value())
         return {};
 
-    return BoundedXml::parse (bytes->data(), bytes->size());
+    return BoundedXml::parseWrittenByJuce (bytes->data(), bytes->size());
 }
 
 void removeExcludedChildren (juce::ValueTree& tree)

@@ -2,6 +2,7 @@
 
 #include "state/StateIdentifiers.h"
 #include "platform/TextFromBytes.h"
+#include "platform/XmlSafeText.h"
 
 
 namespace RVL
@@ -132,7 +133,7 @@ void UDPReceiver::run()
 
             if (senderAddress == getTargetAddress() && ! threadShouldExit())
             {
-                processIncomingData (TextFromBytes::decode (datagram.bytes.data(), datagram.bytes.size()), senderAddress);
+                processIncomingData (reportText (datagram.bytes.data(), datagram.bytes.size()), senderAddress);
                 lastDataTime = juce::Time::getMillisecondCounter();
                 setConnectionStatus (true, receivingReason);
             }
@@ -182,6 +183,11 @@ void UDPReceiver::postConnectionStatus (bool isConnected, const juce::String& re
                            apvts.state.setProperty (Ids::UDP_CONNECTED, isConnected, nullptr);
                            apvts.state.setProperty (Ids::UDP_CONNECTION_REASON, reason, nullptr);
                        });
+}
+
+juce::String UDPReceiver::reportText (const char* bytes, size_t size)
+{
+    return XmlSafeText::clean (TextFromBytes::decode (bytes, size), maxReportCharacters);
 }
 
 void UDPReceiver::processIncomingData (const juce::String& text, const juce::String& sender)

@@ -1,9 +1,11 @@
 #include "platform/BoundedXml.h"
 
 #include "platform/TextFromBytes.h"
+#include "platform/XmlSafeText.h"
 
 #include <expat.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -96,6 +98,55 @@ struct ParserDeleter
 {
     void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
 };
+
+// Every complete numeric character reference ("&#233;", "&#x1F39B;") to a character that XML
+// cannot hold becomes one to U+FFFD; everything else stays for the parser to judge.
+std::string withHoldableReferences (const std::string& text)
+{
+    std::string result;
+    result.reserve (text.size());
+    size_t i = 0;
+
+    while (i < text.size())
+    {
+        if (text.compare (i, 2, "&#") != 0)
+        {
+            result += text[i++];
+            continue;
+        }
+
+        const auto hex = i + 2 < text.size() && text[i + 2] == 'x';
+        const auto digitsStart = i + (hex ? 3 : 2);
+        auto end = digitsStart;
+        juce::uint32 value = 0;
+
+        for (; end < text.size(); ++end)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[end]);
+
+            if (digit < 0 || (! hex && digit > 9))
+                break;
+
+            // Beyond the last character there is, the value only has to stay too large.
+            value = juce::jmin<juce::uint32> (value * (hex ? 16u : 10u) + (juce::uint32) digit, 0x110000u);
+        }
+
+        if (end == digitsStart || end == text.size() || text[end] != ';')
+        {
+            result += text[i++];
+            continue;
+        }
+
+        if (XmlSafeText::canHold ((juce::juce_wchar) value))
+            result.append (text, i, end + 1 - i);
+        else
+            result += "&#xFFFD;";
+
+        i = end + 1;
+    }
+
+    return result;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
@@ -128,4 +179,13 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const void* bytes, size_t s
         return {};
 
     return parse (TextFromBytes::decode (static_cast<const char*> (bytes), size));
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXml::parseWrittenByJuce (const void* bytes, size_t size)
+{
+    if (size > maxTextBytes)
+        return {};
+
+    const auto text = TextFromBytes::decode (static_cast<const char*> (bytes), size).toStdString();
+    return parse (juce::String::fromUTF8 (withHoldableReferences (text).c_str()));
 }
