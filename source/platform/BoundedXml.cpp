@@ -147,13 +147,10 @@ std::string withHoldableReferences (const std::string& text)
 
     return result;
 }
-} // namespace
 
-std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* text, size_t size)
 {
-    const auto size = text.getNumBytesAsUTF8();
-
-    if (size > maxTextBytes)
+    if (size > BoundedXml::maxTextBytes)
         return {};
 
     // The text is UTF-8 whatever its declaration says.
@@ -167,10 +164,16 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
     XML_SetElementHandler (parser.get(), startElement, endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), refuseDocumentType);
 
-    if (XML_Parse (parser.get(), text.toRawUTF8(), (int) size, XML_TRUE) != XML_STATUS_OK)
+    if (XML_Parse (parser.get(), text, (int) size, XML_TRUE) != XML_STATUS_OK)
         return {};
 
     return builder.takeRoot();
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
+{
+    return parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXml::parse (const void* bytes, size_t size)
@@ -186,6 +189,9 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parseWrittenByJuce (const void* by
     if (size > maxTextBytes)
         return {};
 
-    const auto text = TextFromBytes::decode (static_cast<const char*> (bytes), size).toStdString();
-    return parse (juce::String::fromUTF8 (withHoldableReferences (text).c_str()));
+    // The bytes go on as they are: JUCE's own UTF-8 conversions misread some sequences that
+    // its validity check lets through (an overlong zero), and expat refuses those anyway.
+    const auto text = TextFromBytes::decode (static_cast<const char*> (bytes), size);
+    const auto utf8 = withHoldableReferences ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    return parseUtf8 (utf8.data(), utf8.size());
 }

@@ -98,7 +98,8 @@ TEST (XmlSafeTextTest, ADocumentJuceWroteWithAControlCharacterKeepsEverythingEls
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("b"), fromUtf32 (U"\xe9\x1f39b\t\xfffd"));
 
-    for (const std::string broken : { "<a b=\"&#1\"/>", "<a b=\"&#;\"/>", "<a b=\"&#x;\"/>" })
+    // An overlong zero passes JUCE's check of UTF-8 but not its conversions, nor expat.
+    for (const std::string broken : { "<a b=\"&#1\"/>", "<a b=\"&#;\"/>", "<a b=\"&#x;\"/>", "<a b=\"\xc0\x80\x1f\x1f\x1f\"/>" })
         EXPECT_EQ (BoundedXml::parseWrittenByJuce (broken.data(), broken.size()), nullptr) << broken;
 
     for (const std::string outOfRange :
