@@ -134,8 +134,7 @@ TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
-    // The unit's Bypass is the host's bypass, so that no wrapper adds a second "Bypass".
-    EXPECT_EQ (processor.getBypassParameter(), processor.apvts.getParameter ("14"));
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
 }
 
 TEST (ProcessorTest, MonoInputClearsOnlyTheSurplusOutputChannel)
