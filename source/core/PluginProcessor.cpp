@@ -307,11 +307,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
-{
-    return apvts.getParameter ("14");
-}
-
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();

@@ -43,10 +43,6 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     // Stereo out with a stereo or mono input: what processBlock passes through.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    // The unit's own Bypass (parameter "14") is the host's bypass: a host's bypass button
-    // switches the unit, and the wrappers add no second "Bypass" of their own. The audio
-    // passes through unchanged either way.
-    juce::AudioProcessorParameter* getBypassParameter() const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
