@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    build-essential cmake ninja-build pkg-config ccache
+    # build; patch applies the fixes to JUCE (wrappers/vst3/juce-patches)
+    build-essential cmake ninja-build pkg-config ccache patch
     # JUCE and the system libraries it uses here
     juce-modules-source libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev libgl-dev

@@ -48,13 +48,7 @@ ASAN_OPTIONS="halt_on_error=1 detect_stack_use_after_return=1" UBSAN_OPTIONS="ha
     "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
 
-# The fuzz targets need the shared code compiled for libFuzzer, with clang, in a build of
-# their own; libFuzzer's own main comes in only where the targets are linked.
-configure_instrumented "$fuzz_build" \
-    "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    "-fsanitize=address,undefined" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZVX_FUZZING=ON
-cmake --build "$fuzz_build" --parallel "$(nproc)" --target zvx_fuzzers
+FUZZ_BUILD_DIR="$fuzz_build" "$root/scripts/fuzz-build.sh"
 
 "$root/scripts/netns-run" \
     ctest --test-dir "$fuzz_build" --output-on-failure --parallel "$(nproc)" --label-regex fuzz "$@"

@@ -386,8 +386,8 @@ std::unique_ptr<juce::XmlElement> xmlFromProjectBlob (const void* data, int size
     if (textLength <= 0)
         return {};
 
-    return BoundedXml::parse (juce::addBytesToPointer (data, headerBytes),
-                              (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
+    return BoundedXml::parseWrittenByJuce (juce::addBytesToPointer (data, headerBytes),
+                                           (size_t) juce::jmin (sizeInBytes - headerBytes, textLength));
 }
 } // namespace
 
@@ -734,20 +734,15 @@ bool isUnusedKnobIndex (int knobIndex)
 }
 
 // A meter member as an int; numbers beyond int's range saturate instead of overflowing.
-// Not-a-number and the infinities give nothing.
+// Not-a-number, the infinities and a string that is no finite number give nothing.
 std::optional<int> meterValue (const juce::var& member)
 {
-    if (member.isDouble())
-    {
-        const auto value = (double) member;
+    const auto value = BoundedJson::number (member);
 
-        if (! std::isfinite (value))
-            return std::nullopt;
+    if (! value.has_value() || ! std::isfinite (*value))
+        return std::nullopt;
 
-        return (int) juce::jlimit<double> (INT_MIN, INT_MAX, value);
-    }
-
-    return (int) member;
+    return (int) juce::jlimit<double> (INT_MIN, INT_MAX, *value);
 }
 
 void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property, const juce::var& member)
@@ -801,8 +796,9 @@ bool PluginProcessor::applyKnobReport (const juce::var& knobs)
         if (members == nullptr || members->size() <= overrideFlagMember)
             return false;
 
-        const auto value = toParameterScale ((double) members->getReference (knobValueMember));
-        const auto isOverridden = (bool) members->getReference (overrideFlagMember);
+        const auto reported = BoundedJson::number (members->getReference (knobValueMember));
+        const auto value = reported.has_value() ? toParameterScale (*reported) : std::nullopt;
+        const auto isOverridden = BoundedJson::flag (members->getReference (overrideFlagMember));
 
         // The unit's own hand on a knob always counts.
         if (isOverridden && knobIndex < (int) sentValues.size())

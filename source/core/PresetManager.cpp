@@ -129,11 +129,13 @@ bool isUnautomatable (const juce::ValueTree& child, juce::AudioProcessorValueTre
 }
 
 // A value that is no finite number counts as missing: the parameter state then gives the
-// parameter its default, as for a preset without that parameter.
+// parameter its default, as for a preset without that parameter. The parameter state takes a
+// parameter's value from any child whose "id" names it, whatever the child's type, so every
+// child's value is checked.
 void removeValuesThatAreNoNumbers (juce::ValueTree& tree)
 {
     for (auto child : tree)
-        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! BoundedNumber::read (child["value"].toString()).has_value())
+        if (child.hasProperty ("value") && ! BoundedNumber::read (child["value"].toString()).has_value())
             child.removeProperty ("value", nullptr);
 }
 
@@ -146,7 +148,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     if (! bytes.has_value())
         return {};
 
-    return BoundedXml::parse (bytes->data(), bytes->size());
+    return BoundedXml::parseWrittenByJuce (bytes->data(), bytes->size());
 }
 
 void removeExcludedChildren (juce::ValueTree& tree)

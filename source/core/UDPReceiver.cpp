@@ -2,6 +2,7 @@
 
 #include "state/StateIdentifiers.h"
 #include "platform/TextFromBytes.h"
+#include "platform/XmlSafeText.h"
 
 
 namespace RVL
@@ -136,7 +137,7 @@ void UDPReceiver::run()
 
             if (senderAddress == getTargetAddress() && ! threadShouldExit())
             {
-                processIncomingData (TextFromBytes::decode (datagram.bytes.data(), datagram.bytes.size()), senderAddress);
+                processIncomingData (reportText (datagram.bytes.data(), datagram.bytes.size()), senderAddress);
                 lastDataTime = juce::Time::getMillisecondCounter();
                 setConnectionStatus (true, receivingReason);
             }
@@ -177,6 +178,11 @@ void UDPReceiver::setConnectionStatus (bool isConnected, const juce::String& rea
 
     if (connected.exchange (isConnected) != isConnected)
         unitState.postReportFlow (isConnected, reason);
+}
+
+juce::String UDPReceiver::reportText (const char* bytes, size_t size)
+{
+    return XmlSafeText::clean (TextFromBytes::decode (bytes, size), maxReportCharacters);
 }
 
 void UDPReceiver::processIncomingData (const juce::String& text, const juce::String& sender)

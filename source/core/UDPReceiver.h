@@ -30,6 +30,14 @@ public:
 
     static constexpr int readinessWaitMs = 100;
     static constexpr juce::uint32 heartbeatTimeoutMs = 3000;
+
+    // A report datagram's bytes as the text that is split and stored in the state tree:
+    // characters a saved project could not hold are replaced (XmlSafeText).
+    static juce::String reportText (const char* bytes, size_t size);
+
+    // A report is one datagram.
+    static constexpr int maxReportCharacters = 65536;
+
     static constexpr int restartTimeoutMs = 1000;
     static constexpr int destructionTimeoutMs = 5000;
 

@@ -1,5 +1,7 @@
 #include "platform/BoundedJson.h"
 
+#include "platform/BoundedNumber.h"
+
 namespace
 {
 using Cursor = juce::String::CharPointerType;
@@ -236,4 +238,20 @@ juce::var BoundedJson::parse (const juce::String& text)
         return {};
 
     return result;
+}
+
+std::optional<double> BoundedJson::number (const juce::var& value)
+{
+    if (value.isString())
+        return BoundedNumber::read (value.toString());
+
+    return (double) value;
+}
+
+bool BoundedJson::flag (const juce::var& value)
+{
+    if (value.isString())
+        return number (value).value_or (0.0) != 0.0;
+
+    return (bool) value;
 }

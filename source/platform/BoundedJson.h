@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // JSON text from outside (the unit's reports) becomes a juce::var only through here.
 // JUCE's parser descends once per nested array or object, lets long digit runs overflow its
 // integers and takes strings in single quotes as well as double ones, so a text reaches it
@@ -29,4 +31,14 @@ public:
 
     // True when the text begins with one complete object or array that keeps the bounds.
     static bool isWithinBounds (const juce::String& text);
+
+    // A value of a parsed text that stands in a number's place, as a number. A string there
+    // is read as BoundedNumber reads it (JUCE's own conversion of a string overflows an int on
+    // a long exponent or digit run): nothing when it is no finite number. Any other value
+    // converts as juce::var converts it.
+    static std::optional<double> number (const juce::var& value);
+
+    // A value that stands in a flag's place: a string is set when it reads as a number other
+    // than 0 (as number() reads it); any other value as juce::var takes it.
+    static bool flag (const juce::var& value);
 };

@@ -1,9 +1,11 @@
 #include "platform/BoundedXml.h"
 
 #include "platform/TextFromBytes.h"
+#include "platform/XmlSafeText.h"
 
 #include <expat.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -96,13 +98,59 @@ struct ParserDeleter
 {
     void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
 };
-} // namespace
 
-std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
+// Every complete numeric character reference ("&#233;", "&#x1F39B;") to a character that XML
+// cannot hold becomes one to U+FFFD; everything else stays for the parser to judge.
+std::string withHoldableReferences (const std::string& text)
 {
-    const auto size = text.getNumBytesAsUTF8();
+    std::string result;
+    result.reserve (text.size());
+    size_t i = 0;
 
-    if (size > maxTextBytes)
+    while (i < text.size())
+    {
+        if (text.compare (i, 2, "&#") != 0)
+        {
+            result += text[i++];
+            continue;
+        }
+
+        const auto hex = i + 2 < text.size() && text[i + 2] == 'x';
+        const auto digitsStart = i + (hex ? 3 : 2);
+        auto end = digitsStart;
+        juce::uint32 value = 0;
+
+        for (; end < text.size(); ++end)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[end]);
+
+            if (digit < 0 || (! hex && digit > 9))
+                break;
+
+            // Beyond the last character there is, the value only has to stay too large.
+            value = juce::jmin<juce::uint32> (value * (hex ? 16u : 10u) + (juce::uint32) digit, 0x110000u);
+        }
+
+        if (end == digitsStart || end == text.size() || text[end] != ';')
+        {
+            result += text[i++];
+            continue;
+        }
+
+        if (XmlSafeText::canHold ((juce::juce_wchar) value))
+            result.append (text, i, end + 1 - i);
+        else
+            result += "&#xFFFD;";
+
+        i = end + 1;
+    }
+
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> parseUtf8 (const char* text, size_t size)
+{
+    if (size > BoundedXml::maxTextBytes)
         return {};
 
     // The text is UTF-8 whatever its declaration says.
@@ -116,10 +164,16 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
     XML_SetElementHandler (parser.get(), startElement, endElement);
     XML_SetStartDoctypeDeclHandler (parser.get(), refuseDocumentType);
 
-    if (XML_Parse (parser.get(), text.toRawUTF8(), (int) size, XML_TRUE) != XML_STATUS_OK)
+    if (XML_Parse (parser.get(), text, (int) size, XML_TRUE) != XML_STATUS_OK)
         return {};
 
     return builder.takeRoot();
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
+{
+    return parseUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXml::parse (const void* bytes, size_t size)
@@ -128,4 +182,16 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const void* bytes, size_t s
         return {};
 
     return parse (TextFromBytes::decode (static_cast<const char*> (bytes), size));
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXml::parseWrittenByJuce (const void* bytes, size_t size)
+{
+    if (size > maxTextBytes)
+        return {};
+
+    // The bytes go on as they are: JUCE's own UTF-8 conversions misread some sequences that
+    // its validity check lets through (an overlong zero), and expat refuses those anyway.
+    const auto text = TextFromBytes::decode (static_cast<const char*> (bytes), size);
+    const auto utf8 = withHoldableReferences ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    return parseUtf8 (utf8.data(), utf8.size());
 }

@@ -31,4 +31,11 @@ public:
     // The same for bytes read from outside, made into text first by TextFromBytes (so
     // invalid UTF-8 never reaches a parser, and the text ends at the first zero byte).
     static std::unique_ptr<juce::XmlElement> parse (const void* bytes, size_t size);
+
+    // The same for documents that JUCE's writer made (our project blobs and presets). It
+    // writes every character outside printable ASCII as a character reference, also the
+    // ones XML 1.0 cannot hold (control characters in a unit's texts, kept by earlier
+    // versions): those references are read as U+FFFD, so that one such text does not lose
+    // the whole document.
+    static std::unique_ptr<juce::XmlElement> parseWrittenByJuce (const void* bytes, size_t size);
 };

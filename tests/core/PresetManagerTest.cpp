@@ -517,6 +517,22 @@ TEST_F (PresetManagerTest, ValuesThatAreNoFiniteNumbersGiveTheDefault)
     EXPECT_EQ (parameter ("7"), 3.0f);
 }
 
+// JUCE's parameter state takes a parameter's value from any child whose "id" names it: such a
+// value gets the same bounds as one on a PARAM element.
+TEST_F (PresetManagerTest, AValueOnAnyElementIsReadWithinBounds)
+{
+    setParameter ("1", 20.0f);
+    ASSERT_TRUE (folder().getChildFile ("Odd.fxb").replaceWithText (
+        R"(<ZENTRA><X id="1" value="1E9999999999"/><Y id="8" value="12"/><PARAM id="0" value="42"/></ZENTRA>)"));
+
+    presets().loadPreset ("Odd");
+
+    auto* release = processor->apvts.getParameter ("1");
+    EXPECT_EQ (parameter ("1"), release->convertFrom0to1 (release->getDefaultValue()));
+    EXPECT_EQ (parameter ("8"), 12.0f);
+    EXPECT_EQ (parameter ("0"), 42.0f);
+}
+
 // A folder inside the preset folder that is a link to elsewhere, and a preset file that is
 // a link to a preset elsewhere: through neither is anything outside read, written, deleted
 // or walked. The walk is proved by a preset outside that would be listed if it were.

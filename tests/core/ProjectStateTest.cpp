@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -115,6 +116,13 @@ TEST (ProjectStateTest, HostileBlobsChangeOnlyWhatTheyValidlyName)
         { "invalid UTF-8 at the end", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"100\"/>\xff"), {} },
         { "invalid UTF-8 read as 8-bit text", rawBlob ("<ZENTRA><PARAM id=\"0\" value=\"7\"/><PARAM id=\"1\" value=\"\xff\"/><PARAM id=\"10\" value=\"9\"/></ZENTRA>"),
           { { "0", 7.0f }, { "1", 0.0f }, { "10", 9.0f } } },
+        { "control characters in texts, as earlier versions saved them",
+          rawBlob ("<ZENTRA SERIAL=\"ZX26&#1;00001\" UDP_JSON_DATA_KNOBS=\"&#27;[\"><PARAM id=\"0\" "
+                   "value=\"100\"/><PARAM id=\"1\" value=\"50\"/></ZENTRA>"),
+          { { "0", 100.0f }, { "1", 50.0f } } },
+        { "a number on an element that is no PARAM",
+          rawBlob ("<ZENTRA><X id=\"1\" value=\"1E9999999999\"/><PARAM id=\"0\" value=\"100\"/></ZENTRA>"),
+          { { "0", 100.0f } } },
         { "a root element named in other letter case", blobOf (R"(<zentra><PARAM id="0" value="100"/></zentra>)"), {} },
         { "a document type", rawBlob ("<!DOCTYPE ZENTRA [<!ENTITY v \"100\">]><ZENTRA><PARAM id=\"0\" value=\"&v;\"/></ZENTRA>"), {} },
         { "missing or unknown ids", blobOf (R"(<ZENTRA><PARAM value="100"/><PARAM id="" value="100"/><PARAM id="4" value="100"/><PARAM id="x" value="1"/></ZENTRA>)"), {} },
@@ -494,5 +502,41 @@ TEST_F (RestoreWithUnitTest, ADualMonoProjectComesBackWithItsOwnChannelTwoValues
         for (const auto& [id, value] : dualMonoProject)
             EXPECT_EQ (unit.getState().getKnob (juce::String (id).getIntValue()), (int) value + (juce::String (id) == "10" ? 12 : 0)) << id;
     }
+}
+
+// A unit whose serial holds a control character: the serial reaches the state tree as a
+// saved project can hold it, and a project saved while that unit is connected gives every
+// value back in a fresh instance.
+TEST (ProjectStateTest, AProjectSavedWithAControlCharacterInTheUnitsSerialLoadsAgain)
+{
+    SimUnit::UnitConfig config;
+    config.serial = std::string ("ZX26") + '\x01' + "00001";
+    SimUnit::SimulatedUnit unit (config);
+    ASSERT_TRUE (unit.start()) << unit.getError();
+
+    setenv ("RVL_DEVICE_HTTP_PORT", juce::String (unit.getHttpPort()).toRawUTF8(), 1);
+    RVL::PluginProcessor original;
+    unsetenv ("RVL_DEVICE_HTTP_PORT");
+    original.apvts.state.setProperty (Ids::DEVICE_IP, "127.0.0.1", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return original.apvts.state[Ids::SERIAL].toString().startsWith ("ZX26"); }));
+
+    for (const auto& [id, value] : startValues)
+        setValue (original, id, value);
+
+    const auto project = save (original);
+    std::map<juce::String, float> saved;
+
+    for (auto* parameter : original.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            saved[withId->paramID] = valueOf (original, withId->paramID);
+
+    RVL::PluginProcessor fresh;
+    restore (fresh, project);
+
+    for (const auto& [id, value] : saved)
+        EXPECT_EQ (valueOf (fresh, id), value) << id;
+
+    for (const auto& [id, value] : startValues)
+        EXPECT_EQ (valueOf (fresh, id), value) << id;
 }
 } // namespace

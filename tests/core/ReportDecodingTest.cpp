@@ -98,6 +98,14 @@ const std::vector<ReportCase> reportCases {
     { "a meter number with a fraction", noSetUp, R"({"comp":5.5})", {}, {}, true, {}, {} },
     { "an empty meter array", noSetUp, R"({"comp":[]})", {}, {}, true, {}, {} },
     { "meter values of other types", noSetUp, R"({"comp":"12"})", {}, {}, true, {}, {} },
+    { "numbers written as strings are read within bounds",
+        [] (RVL::PluginProcessor& p)
+        {
+            setValue (p, "0", 50.0f);
+            setValue (p, "1", 50.0f);
+        },
+        R"({"knobs":[["1E9999999999",0,0,0,"99999999999999999999"],["20",0,0,0,"0"]],"comp":["99999999999999999999","-7"]})",
+        { { "0", 50.0f }, { "1", 20.0f } }, { { "0", true }, { "1", false } }, false, -7, INT_MAX },
     { "huge meter values saturate", noSetUp, R"({"comp":[1e300,-1e300,5]})", {}, {}, true, INT_MIN, INT_MAX },
     { "the comp text as the receiver stores it", noSetUp, R"({comp":[5]})", {}, {}, true, {}, {} },
     { "broken JSON", noSetUp, R"({"knobs":[[1,0,0,0,0])", { { "0", 0.0f } }, {}, true, {}, {} },

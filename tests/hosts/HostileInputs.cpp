@@ -18,6 +18,18 @@ std::vector<char> binaryXml (const std::string& text)
 }
 
 const std::string attack100 = "<PARAM id=\"0\" value=\"100\"/>";
+
+std::vector<char> withWrapperSection (std::vector<char> state, uint64_t claimedSize)
+{
+    state.insert (state.end(), 8, 0);
+
+    for (int shift = 0; shift < 64; shift += 8)
+        state.push_back ((char) ((claimedSize >> shift) & 0xff));
+
+    const std::string magic = "JUCEPrivateData";
+    state.insert (state.end(), magic.begin(), magic.end());
+    return state;
+}
 } // namespace
 
 std::vector<HostileState> hostileStates()
@@ -35,6 +47,20 @@ std::vector<HostileState> hostileStates()
         { "invalid UTF-8 at the end", binaryXml ("<ZENTRA>" + attack100 + "\xff"), false },
         { "a root element in other letter case", binaryXml ("<zentra>" + attack100 + "</zentra>"), false },
         { "a processing instruction followed by text", binaryXml ("<ZENTRA><?x?>a" + attack100 + "</ZENTRA>"), true },
+    };
+}
+
+std::vector<HostileState> vst3FramedStates()
+{
+    const auto project = binaryXml ("<ZENTRA>" + attack100 + "</ZENTRA>");
+    auto sizeAndMagicOnly = withWrapperSection ({}, 0x7fffffff);
+    sizeAndMagicOnly.erase (sizeAndMagicOnly.begin(), sizeAndMagicOnly.begin() + 8);
+
+    return {
+        { "a size of 2 GiB and the magic, 23 bytes in all", sizeAndMagicOnly, false },
+        { "a project and a section claiming 1 MiB", withWrapperSection (project, 1 << 20), false },
+        { "a project and a section claiming 4.25 GiB", withWrapperSection (project, 0x110000000), false },
+        { "a project and an empty section", withWrapperSection (project, 0), true },
     };
 }
 

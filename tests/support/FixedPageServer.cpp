@@ -34,6 +34,10 @@ FixedPageServer::~FixedPageServer()
 {
     stop = true;
 
+    // Wakes the thread's wait for a connection at once (a fuzz target makes one server per input).
+    if (listener >= 0)
+        ::shutdown (listener, SHUT_RDWR);
+
     if (thread.joinable())
         thread.join();
 

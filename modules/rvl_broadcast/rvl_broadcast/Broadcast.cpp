@@ -5,6 +5,7 @@
 #include "platform/DatagramIo.h"
 #include "platform/InterfaceTable.h"
 #include "platform/SocketHandle.h"
+#include "platform/XmlSafeText.h"
 
 #include <memory>
 #include <string>
@@ -216,16 +217,13 @@ int Broadcast::sendAndReceive (int address)
 
     while (openSockets.waitUntilReadable (socketHandle, nextAnswerWaitMs))
     {
-        char buffer[512] = {};
+        char buffer[maxAnswerBytes + 1] = {};
         std::string sender;
 
         if (DatagramIo::receiveOne (socketHandle, buffer, sizeof (buffer) - 1, sender) < 0)
             return finish (probeReceiveFailed);
 
-        const auto answer = readAnswer (buffer);
-
-        if (answer.accepted)
-            recordAnswer (sender, answer.serial);
+        takeAnswer (buffer, sender);
 
         if (openSockets.isShut() || currentJobShouldExit()
             || juce::Time::getMillisecondCounter() - listeningSince > (juce::uint32) maxAnswerListeningMs)
@@ -235,9 +233,17 @@ int Broadcast::sendAndReceive (int address)
     return finish (openSockets.isShut() ? probeNoAnswer : probeAnswered);
 }
 
+void Broadcast::takeAnswer (const char* zeroTerminated, const juce::String& sender)
+{
+    const auto answer = readAnswer (zeroTerminated);
+
+    if (answer.accepted)
+        recordAnswer (sender, answer.serial);
+}
+
 Broadcast::Answer Broadcast::readAnswer (const char* zeroTerminated) const
 {
-    const auto text = latin1Text (zeroTerminated);
+    const auto text = XmlSafeText::clean (latin1Text (zeroTerminated), maxAnswerBytes);
 
     if (! containsWholeWord (text, unitTypeName))
         return {};

@@ -38,6 +38,11 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
+    // What a probe does with each datagram it receives (its first maxAnswerBytes, up to the
+    // first zero byte): an answer that names the unit type is recorded, once per address and
+    // serial. On the pool thread; the tree hears of it on the message thread.
+    void takeAnswer (const char* zeroTerminated, const juce::String& sender);
+
     // One probe to one address on the pool thread, reported through the callback exactly
     // once: whether the probe got an answer, and then the candidate address and the serial
     // of the last accepted answer.
@@ -76,6 +81,7 @@ public:
     // many units.
     static constexpr int maxAnswerListeningMs = 5000;
     static constexpr int maxUnits = 64;
+    static constexpr int maxAnswerBytes = 511;
 
     juce::String fallbackAddress;
     juce::String candidateIp;

@@ -10,6 +10,10 @@ namespace
 const juce::String errorText { "Error" };
 const juce::String serialMarker { "SNR: \"" };
 
+// A serial goes into the state tree and every project: a page naming a longer one gives its
+// beginning.
+constexpr int maxSerialCharacters = 64;
+
 // Whether the text contains the part somewhere after its first character.
 bool containsAfterFirst (const juce::String& text, const juce::String& part)
 {
@@ -70,7 +74,7 @@ juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
     if (end < 0)
         return errorText;
 
-    return reply.substring (start, end);
+    return reply.substring (start, juce::jmin (end, start + maxSerialCharacters));
 }
 
 int DeviceFinder::GetPortFromDevice (const juce::String& ip)

@@ -6,6 +6,7 @@
 #include "platform/SocketHandle.h"
 #include "platform/TcpSockets.h"
 #include "platform/TextFromBytes.h"
+#include "platform/XmlSafeText.h"
 
 namespace RVL
 {
@@ -105,7 +106,8 @@ int TcpIp::exchange (int socketHandle, const juce::String& request, juce::uint32
         received.write (buffer, (size_t) count);
     }
 
-    reply = TextFromBytes::decode (static_cast<const char*> (received.getData()), received.getDataSize());
+    reply = XmlSafeText::clean (TextFromBytes::decode (static_cast<const char*> (received.getData()), received.getDataSize()),
+                                maxReplyBytes);
     return requestSent;
 }
 

@@ -1,20 +1,24 @@
-// Answers a discovery probe with each input, as a unit on the network would, and lets the
-// probe read the answer.
+// Takes each input as the datagrams that answer one discovery probe, split at zero bytes (a
+// datagram's text ends at its first zero anyway) and sent from a few addresses, and hands
+// each to the probe's own answer handling as the probe receives it: the first
+// Broadcast::maxAnswerBytes, zero-terminated. The records it makes reach the state tree.
+//
+// The socket is left out: everything a probe reads goes through takeAnswer, and a probe on a
+// socket listens half a second past its last answer, which would hold every input that long.
 
 #include "FuzzEnvironment.h"
 
-#include "state/StateIdentifiers.h"
 #include "rvl_broadcast/Broadcast.h"
-#include "support/DiscoveryAnswerer.h"
+#include "state/StateIdentifiers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace
 {
-constexpr int loopback = 0x7f000001;
+constexpr int maxDatagramsPerInput = 16;
 
 struct Discovery
 {
@@ -33,13 +37,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const DiscoveryAnswerer unit ("127.0.0.1", "127.255.255.255", { std::string (reinterpret_cast<const char*> (data), size) });
+    // Each input is a sweep of its own: no serial known yet, no unit recorded.
+    discovery->state.removeProperty (Ids::SERIAL, nullptr);
+    {
+        const juce::ScopedLock sl (discovery->broadcast.listLock);
+        discovery->broadcast.unitCount = 0;
+    }
 
-    if (! unit.ok())
-        std::abort();
+    const auto* bytes = reinterpret_cast<const char*> (data);
+    const auto* end = bytes + size;
 
-    RVL::Broadcast::BroadcastJob probe (discovery->broadcast, loopback, [] (bool, const juce::String&, const juce::String&) {});
-    probe.runJob();
+    for (int datagram = 0; datagram < maxDatagramsPerInput && bytes < end; ++datagram)
+    {
+        const auto* zero = std::find (bytes, end, '\0');
+        char received[RVL::Broadcast::maxAnswerBytes + 1] = {};
+        std::memcpy (received, bytes, std::min<size_t> ((size_t) (zero - bytes), RVL::Broadcast::maxAnswerBytes));
+
+        discovery->broadcast.takeAnswer (received, "127.0.0." + juce::String (1 + datagram % 4));
+        bytes = zero == end ? end : zero + 1;
+    }
+
     FuzzEnvironment::dispatchPendingMessages();
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "FuzzEnvironment.h"
 
 #include "core/PluginProcessor.h"
+#include "core/UDPReceiver.h"
 #include "state/StateIdentifiers.h"
-#include "platform/TextFromBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    processor->handleDeviceJson (TextFromBytes::decode (reinterpret_cast<const char*> (data), size), unitAddress);
+    processor->handleDeviceJson (RVL::UDPReceiver::reportText (reinterpret_cast<const char*> (data), size), unitAddress);
     FuzzEnvironment::dispatchPendingMessages();
     return 0;
 }
