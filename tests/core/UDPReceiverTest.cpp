@@ -10,6 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes it has handed out and not had back.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -371,13 +376,19 @@ TEST_F (UDPReceiverTest, TheLargestDatagramIsSplitWhole)
     EXPECT_EQ (state()[Ids::UDP_JSON_DATA_COMP].toString(), "{}");
 }
 
-// The memory the process holds, from the kernel's own count.
+// The memory the process holds, from the kernel's own count. AddressSanitizer keeps freed
+// blocks back in its quarantine, where the kernel still counts them: under it, the bytes it
+// has handed out and not had back are the count.
 std::size_t residentBytes()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     std::ifstream statm ("/proc/self/statm");
     std::size_t totalPages = 0, residentPages = 0;
     statm >> totalPages >> residentPages;
     return residentPages * (std::size_t) sysconf (_SC_PAGESIZE);
+#endif
 }
 
 // A flood of the largest reports while the message thread is held up costs the memory of a
