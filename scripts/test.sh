@@ -44,9 +44,20 @@ asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-om
 configure_instrumented "$asan_build" "$asan_flags" "$asan_flags"
 cmake --build "$asan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
-ASAN_OPTIONS="halt_on_error=1 detect_stack_use_after_return=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+# LeakSanitizer's scan at exit (GCC 12's runtime) crashes on a dynamic TLS entry it recorded
+# wrongly for the main thread when a CLAP test alone loads the probe plug-in, whose gestures run
+# on the plug-in's own message thread; the same tests on the host's main loop are scanned. These
+# two run with every check but the leak scan.
+leak_scan_crashes='ClapWrapperTest\.Gestures.*/OwnMessageThread'
+asan_options="halt_on_error=1 detect_stack_use_after_return=1"
+ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
     "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex system "$@"
+    ctest --test-dir "$asan_build" --output-on-failure --parallel "$(nproc)" --label-regex system \
+    --exclude-regex "$leak_scan_crashes" "$@"
+ASAN_OPTIONS="$asan_options detect_leaks=0" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+    "$root/scripts/netns-run" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$asan_build" --output-on-failure --label-regex system \
+    --tests-regex "$leak_scan_crashes" --no-tests=error "$@"
 
 FUZZ_BUILD_DIR="$fuzz_build" "$root/scripts/fuzz-build.sh"
 
