@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/ParameterLayout.h"
+#include "state/StateChanges.h"
 #include "state/StateIdentifiers.h"
 #include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
@@ -1042,12 +1043,14 @@ void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
     if (ip.isEmpty())
         return;
 
-    queueNetworkCheck ([this, ip] { return deviceFinder->GetPortFromDevice (ip); },
-                       [this, ip] (int port)
+    auto published = std::make_shared<StateChanges>();
+
+    queueNetworkCheck ([this, ip, published] { return deviceFinder->GetPortFromDevice (ip, *published); },
+                       [this, ip, published] (int)
                        {
                            // A port of a unit that is no longer the current one is not taken.
-                           if (port > 0 && apvts.state[Ids::DEVICE_IP].toString() == ip)
-                               apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+                           if (apvts.state[Ids::DEVICE_IP].toString() == ip)
+                               published->writeTo (apvts.state);
                        });
 }
 
@@ -1186,7 +1189,8 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
     const auto targetIp = savedAddress.isNotEmpty() ? savedAddress : unitSnapshot[Ids::DEVICE_IP].toString();
     const auto targetSerial = savedUnitSerial.isNotEmpty() ? savedUnitSerial : unitSnapshot[Ids::SERIAL].toString();
 
-    Candidate chosen;
+    ReconnectResult result;
+    auto& chosen = result.chosen;
 
     // A unit chosen by its address alone (typed in the menu) is taken with whatever serial
     // it tells; otherwise the serial must be the saved one.
@@ -1198,7 +1202,7 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
             chosen = { targetIp, serial };
     }
 
-    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice() != -1)
+    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice (result.published) != -1)
     {
         const auto candidates = candidatesFromLastSweep();
 
@@ -1218,29 +1222,25 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
     {
         const auto announced = listenForDeviceAnnouncements();
 
-        if (announced.empty())
-        {
-            reconnectInFlight = false;
-            return;
-        }
-
-        chosen = chooseUnit (announced);
+        if (! announced.empty())
+            chosen = chooseUnit (announced);
     }
 
-    const auto port = deviceFinder->GetPortFromDevice (chosen.address);
+    if (chosen.address.isNotEmpty())
+    {
+        result.port = deviceFinder->GetPortFromDevice (chosen.address, result.published);
 
-    // The probe that makes the unit the current one is made here, off the message thread.
-    const auto answered = tcpIp->checkConnectionTo (chosen.address);
+        // The probe that makes the unit the current one is made here, off the message thread.
+        result.probeAnswer = tcpIp->checkConnectionTo (chosen.address);
+    }
 
-    messageCalls.post ([this, chosen, port, answered, choiceAtKick]
+    auto handedOver = std::make_shared<const ReconnectResult> (std::move (result));
+
+    messageCalls.post ([this, handedOver, choiceAtKick]
                        {
                            // After the answers of the checks asked for before it, so that a
                            // unit chosen in the menu before is counted.
-                           queueNetworkCheck (nullptr,
-                                              [this, chosen, port, answered, choiceAtKick] (int)
-                                              {
-                                                  applyReconnectResult (chosen.address, chosen.serial, port, answered, choiceAtKick);
-                                              });
+                           queueNetworkCheck (nullptr, [this, handedOver, choiceAtKick] (int) { applyReconnectResult (*handedOver, choiceAtKick); });
                        });
 }
 
@@ -1338,13 +1338,29 @@ PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& can
     return candidates.front();
 }
 
-void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
-                                            juce::uint32 choiceAtKick)
+// The attempt's findings are written here or nowhere: an attempt that is no longer wanted
+// leaves no trace in the state.
+void PluginProcessor::applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // A unit was chosen in the menu since this attempt was kicked: the attempt looked for
     // the unit before it. The choice queued an attempt of its own.
     if (choiceAtKick != unitChoices)
         return;
+
+    auto& state = apvts.state;
+
+    if (result.chosen.address.isEmpty())
+    {
+        result.published.writeTo (state);
+        reconnectInFlight = false;
+        return;
+    }
+
+    const auto& ip = result.chosen.address;
+    const auto& serial = result.chosen.serial;
+    const auto port = result.port;
 
     // A unit chosen by its address alone is known by its serial from now on.
     if (savedSerial.get().isEmpty() && ip == savedIp.get())
@@ -1352,19 +1368,17 @@ void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::
 
     applyingReconnect = true;
 
-    auto& state = apvts.state;
+    // The unit's address and serial are the attempt's choice, not the search's; its port
+    // is the one asked for last.
+    result.published.writeTo (state, { Ids::DEVICE_IP, Ids::SERIAL });
     state.setProperty (Ids::DEVICE_IP, ip, nullptr);
-
-    if (port > 0)
-        state.setProperty (Ids::DEVICE_PORT, port, nullptr);
-
     state.setProperty (Ids::SERIAL, serial, nullptr);
     state.setProperty (Ids::CONNECTION, port > 0, nullptr);
     state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
 
     currentDeviceIp = ip;
     tcpIp->setConnectedIp (ip);
-    applyConnection (ip, probeAnswer);
+    applyConnection (ip, result.probeAnswer);
 
     if (port > 0 && pendingRestore && serial == savedSerial.get())
     {

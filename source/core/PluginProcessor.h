@@ -8,6 +8,7 @@
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
 #include "state/MessageThreadGate.h"
+#include "state/StateChanges.h"
 #include "state/StateSnapshot.h"
 #include "core/UDPReceiver.h"
 #include "core/UnitStateOwner.h"
@@ -164,6 +165,17 @@ private:
 
     using CandidateList = std::vector<Candidate>;
 
+    // What a reconnect attempt hands back: the unit it chose (none when its address is
+    // empty), that unit's report port and probe answer, and what its search found for the
+    // state tree.
+    struct ReconnectResult
+    {
+        Candidate chosen;
+        int port = 0;
+        int probeAnswer = 0;
+        StateChanges published;
+    };
+
     void kickReconnect();
     void queueReconnect();
     void runDiscoverySweep();
@@ -171,8 +183,7 @@ private:
     CandidateList candidatesFromLastSweep();
     CandidateList listenForDeviceAnnouncements();
     Candidate chooseUnit (const CandidateList& candidates) const;
-    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
-                               juce::uint32 choiceAtKick);
+    void applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick);
     void applyConnection (const juce::String& ip, int probeAnswer);
     void queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply);
     void startNextNetworkCheck();
