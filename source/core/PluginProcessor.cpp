@@ -117,6 +117,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
+    jobAnswers->close();
     messageCalls.close();
     unitState.close();
 
@@ -141,9 +142,11 @@ PluginProcessor::~PluginProcessor()
     tcpIp->cancelAll();
     broadcast->cancelAll();
 
-    // The device objects must outlive every job that uses them. A job can still run at the
-    // limit only if the system ignored the shut sockets; the host is not held any longer
-    // then: the pool and the device objects are left to that job rather than deleted under it.
+    // The device objects must outlive every job that uses them; nothing else of the processor
+    // is touched by a job, whose answer goes through jobAnswers, closed above. A job can still
+    // run at the limit only if the system ignored the shut sockets; the host is not held any
+    // longer then: the pool and the device objects are left to that job rather than deleted
+    // under it.
     if (! threadPool->removeAllJobs (true, jobStopLimitMs))
     {
         logMessage (140, "Pool jobs still running at teardown", __FILE__, __LINE__, deviceName.toStdString());
@@ -1045,7 +1048,7 @@ void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
 
     auto published = std::make_shared<StateChanges>();
 
-    queueNetworkCheck ([this, ip, published] { return deviceFinder->GetPortFromDevice (ip, *published); },
+    queueNetworkCheck ([link = deviceLink(), ip, published] { return link.finder.GetPortFromDevice (ip, *published); },
                        [this, ip, published] (int)
                        {
                            // A port of a unit that is no longer the current one is not taken.
@@ -1077,7 +1080,7 @@ void PluginProcessor::reactToReportFlowChange()
 {
     const auto probedIp = tcpIp->getConnectedIp();
 
-    queueNetworkCheck ([this] { return deviceFinder->IsDeviceAnswering(); },
+    queueNetworkCheck ([link = deviceLink()] { return link.finder.IsDeviceAnswering(); },
                        [this, probedIp] (int answering)
                        {
                            // The verdict is about the unit that was probed; another one may
@@ -1108,27 +1111,23 @@ void PluginProcessor::startNextNetworkCheck()
 {
     // An entry without a check is a result that arrived while checks asked for before it
     // were pending; it is applied in its turn.
-    while (! checkRunning && ! pendingChecks.empty() && ! shuttingDown && pendingChecks.front().check == nullptr)
+    while (! checkRunning && ! pendingChecks.empty() && jobAnswers->isOpen() && pendingChecks.front().check == nullptr)
     {
         const auto apply = std::move (pendingChecks.front().apply);
         pendingChecks.pop_front();
         apply (0);
     }
 
-    if (checkRunning || pendingChecks.empty() || shuttingDown)
+    if (checkRunning || pendingChecks.empty() || ! jobAnswers->isOpen())
         return;
 
     checkRunning = true;
 
-    threadPool->addJob ([this, check = pendingChecks.front().check]
+    // The job touches nothing of the processor: the answer reaches it only while it is there.
+    threadPool->addJob ([this, check = pendingChecks.front().check, answers = jobAnswers]
                         {
-                            const auto answer = shuttingDown ? -1 : check();
-
-                            messageCalls.post ([this, answer]
-                                               {
-                                                   if (! shuttingDown)
-                                                       applyNetworkCheck (answer);
-                                               });
+                            const auto answer = answers->isOpen() ? check() : -1;
+                            answers->post ([this, answer] { applyNetworkCheck (answer); });
                         });
 }
 
@@ -1145,12 +1144,29 @@ void PluginProcessor::applyNetworkCheck (int answer)
 //==============================================================================
 // Reconnect and unit choice
 
+// The attempt's inputs are taken here, on the message thread; it hands back its result with
+// the count of units chosen in the menu so far, which tells whether it is still wanted.
 void PluginProcessor::kickReconnect()
 {
-    if (shuttingDown || reconnectInFlight.exchange (true))
+    if (! jobAnswers->isOpen() || std::exchange (reconnectInFlight, true))
         return;
 
-    threadPool->addJob ([this, choice = unitChoices.load()] { attemptReconnect (choice); });
+    const auto& state = apvts.state;
+    const auto savedAddress = savedIp.get();
+    const auto savedUnitSerial = savedSerial.get();
+    const ReconnectInputs inputs { savedAddress.isNotEmpty() ? savedAddress : state[Ids::DEVICE_IP].toString(),
+                                   savedUnitSerial.isNotEmpty() ? savedUnitSerial : state[Ids::SERIAL].toString(),
+                                   savedUnitSerial };
+
+    threadPool->addJob ([this, inputs, link = deviceLink(), answers = jobAnswers, choice = unitChoices]
+                        {
+                            auto result = std::make_shared<const ReconnectResult> (attemptReconnect (inputs, link, *answers));
+
+                            // After the answers of the checks asked for before it, so that a
+                            // unit chosen in the menu before is counted.
+                            answers->post ([this, result, choice]
+                                           { queueNetworkCheck (nullptr, [this, result, choice] (int) { applyReconnectResult (*result, choice); }); });
+                        });
 }
 
 // Queues an attempt even while one runs: for a rescan and for a unit chosen in the menu.
@@ -1162,32 +1178,29 @@ void PluginProcessor::queueReconnect()
 
 void PluginProcessor::runDiscoverySweep()
 {
-    if (shuttingDown || sweepInFlight.exchange (true))
+    if (! jobAnswers->isOpen() || std::exchange (sweepInFlight, true))
         return;
 
-    threadPool->addJob ([this]
-                       {
-                           if (broadcast != nullptr)
-                               broadcast->broadcastToAllInterfaces();
+    threadPool->addJob ([this, link = deviceLink(), answers = jobAnswers]
+                        {
+                            link.broadcast.broadcastToAllInterfaces();
+                            answers->post ([this] { sweepInFlight = false; });
+                        });
+}
 
-                           sweepInFlight = false;
-                       });
+PluginProcessor::DeviceLink PluginProcessor::deviceLink() const
+{
+    return { *deviceFinder, *tcpIp, *broadcast };
 }
 
 // Runs on a pool thread: the saved unit, then the device link's search, then the units'
-// announcements. The state tree is written only when the result is applied.
-void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
+// announcements. It touches nothing of the processor: the state tree is written only when
+// the result is applied.
+PluginProcessor::ReconnectResult PluginProcessor::attemptReconnect (const ReconnectInputs& inputs, const DeviceLink& link,
+                                                                    const MessageThreadGate& wanted)
 {
-    if (shuttingDown)
-    {
-        reconnectInFlight = false;
-        return;
-    }
-
-    const auto savedAddress = savedIp.get();
-    const auto savedUnitSerial = savedSerial.get();
-    const auto targetIp = savedAddress.isNotEmpty() ? savedAddress : unitSnapshot[Ids::DEVICE_IP].toString();
-    const auto targetSerial = savedUnitSerial.isNotEmpty() ? savedUnitSerial : unitSnapshot[Ids::SERIAL].toString();
+    const auto& targetIp = inputs.targetIp;
+    const auto& targetSerial = inputs.targetSerial;
 
     ReconnectResult result;
     auto& chosen = result.chosen;
@@ -1196,20 +1209,20 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
     // it tells; otherwise the serial must be the saved one.
     if (targetIp.isNotEmpty())
     {
-        const auto serial = deviceFinder->GetSerialFromDevice (targetIp);
+        const auto serial = link.finder.GetSerialFromDevice (targetIp);
 
         if (serial != "Error" && serial.isNotEmpty() && (targetSerial.isEmpty() || serial == targetSerial))
             chosen = { targetIp, serial };
     }
 
-    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice (result.published) != -1)
+    if (chosen.address.isEmpty() && wanted.isOpen() && link.finder.FindDevice (result.published) != -1)
     {
-        const auto candidates = candidatesFromLastSweep();
+        const auto candidates = candidatesFromLastSweep (link);
 
         if (! candidates.empty())
         {
-            const auto address = chooseUnit (candidates).address;
-            const auto serial = deviceFinder->GetSerialFromDevice (address);
+            const auto address = chooseUnit (candidates, inputs.wantedSerial).address;
+            const auto serial = link.finder.GetSerialFromDevice (address);
 
             // A unit that cannot tell its serial is not taken; the announcements may still
             // name one that can.
@@ -1220,67 +1233,61 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
 
     if (chosen.address.isEmpty())
     {
-        const auto announced = listenForDeviceAnnouncements();
+        const auto announced = listenForDeviceAnnouncements (link, wanted);
 
         if (! announced.empty())
-            chosen = chooseUnit (announced);
+            chosen = chooseUnit (announced, inputs.wantedSerial);
     }
 
     if (chosen.address.isNotEmpty())
     {
-        result.port = deviceFinder->GetPortFromDevice (chosen.address, result.published);
+        result.port = link.finder.GetPortFromDevice (chosen.address, result.published);
 
         // The probe that makes the unit the current one is made here, off the message thread.
-        result.probeAnswer = tcpIp->checkConnectionTo (chosen.address);
+        result.probeAnswer = link.tcpIp.checkConnectionTo (chosen.address);
     }
 
-    auto handedOver = std::make_shared<const ReconnectResult> (std::move (result));
-
-    messageCalls.post ([this, handedOver, choiceAtKick]
-                       {
-                           // After the answers of the checks asked for before it, so that a
-                           // unit chosen in the menu before is counted.
-                           queueNetworkCheck (nullptr, [this, handedOver, choiceAtKick] (int) { applyReconnectResult (*handedOver, choiceAtKick); });
-                       });
+    return result;
 }
 
 // The units of the last sweep, in the order they were found. Without any, the one address
 // the search itself settled on, with whatever that unit says its serial is.
-PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
+PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep (const DeviceLink& link)
 {
     CandidateList candidates;
     juce::String fallbackAddress;
 
     {
-        const juce::ScopedLock lock (broadcast->listLock);
+        const auto& broadcast = link.broadcast;
+        const juce::ScopedLock lock (broadcast.listLock);
 
-        for (int i = 0; i < broadcast->unitCount; ++i)
+        for (int i = 0; i < broadcast.unitCount; ++i)
         {
-            const auto address = broadcast->unitIps[i];
-            const auto serial = broadcast->unitSerials[i];
+            const auto address = broadcast.unitIps[i];
+            const auto serial = broadcast.unitSerials[i];
 
             if (address.isNotEmpty() && serial.isNotEmpty())
                 candidates.push_back ({ address, serial });
         }
 
-        fallbackAddress = broadcast->candidateIp;
+        fallbackAddress = broadcast.candidateIp;
     }
 
     if (! candidates.empty())
         return candidates;
 
     if (fallbackAddress.isEmpty())
-        fallbackAddress = tcpIp->getConnectedIp();
+        fallbackAddress = link.tcpIp.getConnectedIp();
 
     if (fallbackAddress.isNotEmpty())
-        candidates.push_back ({ fallbackAddress, deviceFinder->GetSerialFromDevice (fallbackAddress) });
+        candidates.push_back ({ fallbackAddress, link.finder.GetSerialFromDevice (fallbackAddress) });
 
     return candidates;
 }
 
 // Listens on the announcement port for a short while; every distinct sender that tells its
 // serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
-PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
+PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements (const DeviceLink& link, const MessageThreadGate& wanted)
 {
     juce::StringArray senders;
 
@@ -1293,7 +1300,7 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
         char buffer[1500];
         const auto start = juce::Time::getMillisecondCounter();
 
-        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && ! shuttingDown)
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && wanted.isOpen())
         {
             if (socket.waitUntilReady (true, announcementWaitMs) != 1)
                 continue;
@@ -1313,10 +1320,10 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 
     for (const auto& sender : senders)
     {
-        if (shuttingDown)
+        if (! wanted.isOpen())
             break;
 
-        const auto serial = deviceFinder->GetSerialFromDevice (sender);
+        const auto serial = link.finder.GetSerialFromDevice (sender);
 
         if (serial.isNotEmpty() && serial != "Error")
             candidates.push_back ({ sender, serial });
@@ -1326,13 +1333,11 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 }
 
 // The unit this instance belongs to when it is among the candidates, else the first one.
-PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates) const
+PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates, const juce::String& wantedSerial)
 {
-    const auto wanted = savedSerial.get();
-
-    if (wanted.isNotEmpty())
+    if (wantedSerial.isNotEmpty())
         for (const auto& candidate : candidates)
-            if (candidate.serial == wanted)
+            if (candidate.serial == wantedSerial)
                 return candidate;
 
     return candidates.front();
@@ -1404,7 +1409,7 @@ void PluginProcessor::connectToDevice (const juce::String& ip, std::function<voi
 
     tcpIp->setConnectedIp (ip);
 
-    queueNetworkCheck ([this, ip] { return tcpIp->checkConnectionTo (ip); },
+    queueNetworkCheck ([link = deviceLink(), ip] { return link.tcpIp.checkConnectionTo (ip); },
                        [this, ip, whenAnswered = std::move (whenAnswered)] (int probeAnswer)
                        {
                            applyConnection (ip, probeAnswer);
