@@ -1080,7 +1080,7 @@ void PluginProcessor::reactToReportFlowChange()
 {
     const auto probedIp = tcpIp->getConnectedIp();
 
-    queueNetworkCheck ([link = deviceLink()] { return link.finder.IsDeviceAnswering(); },
+    queueNetworkCheck ([link = deviceLink(), probedIp] { return link.finder.isAnsweringAt (probedIp); },
                        [this, probedIp] (int answering)
                        {
                            // The verdict is about the unit that was probed; another one may

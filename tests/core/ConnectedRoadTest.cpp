@@ -610,8 +610,9 @@ INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choic
 
 // A unit typed in the menu while the search that began before is still listening for the
 // discovery's answers: what that search finds, another unit, is dropped whole. Neither its
-// address nor its serial reaches the state, so neither is saved with the project.
-TEST_F (ConnectedRoadTest, AUnitTypedWhileASearchRunsNeverTakesTheAddressOrSerialTheSearchFound)
+// address nor its serial reaches the state, so neither is saved with the project, and the
+// supervision watches the typed unit, not the one the search found.
+TEST_F (ConnectedRoadTest, ASearchOvertakenByATypedUnitLeavesNoTrace)
 {
     startUnit();
     secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::announcements);
@@ -649,6 +650,10 @@ TEST_F (ConnectedRoadTest, AUnitTypedWhileASearchRunsNeverTakesTheAddressOrSeria
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute (Ids::DEVICE_IP), juce::String (secondUnitAddress));
     EXPECT_EQ (xml->getStringAttribute (Ids::SERIAL), juce::String (secondUnitSerial));
+
+    secondUnit->setFault (SimUnit::Fault::reportsStopped, true);
+    secondUnit->setFault (SimUnit::Fault::refuse, true);
+    EXPECT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::CONNECTION]; }, patience)) << "the typed unit's going was not noticed";
 
     window.reset();
 }

@@ -49,7 +49,7 @@ juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
 
     if (notFound || tooShort)
     {
-        const auto probe = tcpIp.checkConnection();
+        const auto probe = tcpIp.checkConnectionTo (ip);
 
         if (notFound)
             logEvent (101, "Error in GetSerialFromDevice, find 404 " + juce::String (probe), __LINE__);
@@ -116,8 +116,13 @@ int DeviceFinder::requestWithReply (const juce::String& path, const juce::String
 
 int DeviceFinder::IsDeviceAnswering()
 {
+    return isAnsweringAt (tcpIp.getConnectedIp());
+}
+
+int DeviceFinder::isAnsweringAt (const juce::String& ip)
+{
     for (int attempt = 0; attempt < connectAttempts && ! tcpIp.isCancelled(); ++attempt)
-        if (tcpIp.checkConnection() == 1)
+        if (tcpIp.checkConnectionTo (ip) == 1)
             return 1;
 
     return -1;
@@ -140,7 +145,7 @@ int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
 
     if (notFound || tooShort)
     {
-        const auto probe = tcpIp.checkConnection();
+        const auto probe = tcpIp.checkConnectionTo (ip);
 
         if (notFound)
             logEvent (101, "Error in CheckRightDevice, find 404", __LINE__);
@@ -173,9 +178,7 @@ int DeviceFinder::checkLoadedIpAt (const juce::String& ip, StateChanges& publish
     if (ip.isEmpty())
         return -1;
 
-    tcpIp.setConnectedIp (ip);
-
-    if (IsDeviceAnswering() < 1)
+    if (isAnsweringAt (ip) < 1)
         return -1;
 
     const auto check = checkRightDeviceAt (ip);
@@ -223,10 +226,9 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges&
         }
     }
 
-    const auto choose = [this, &chosenIp, &published] (const juce::String& ip)
+    const auto choose = [&chosenIp, &published] (const juce::String& ip)
     {
         chosenIp = ip;
-        tcpIp.setConnectedIp (ip);
         published.setProperty (Ids::DEVICE_IP, ip);
     };
 
@@ -234,7 +236,7 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges&
     {
         choose (ips[0]);
 
-        if (IsDeviceAnswering() < 1)
+        if (isAnsweringAt (chosenIp) < 1)
             return -2;
 
         const auto serial = GetSerialFromDevice (chosenIp);

@@ -12,8 +12,8 @@ namespace RVL
 // ("/info"), checks whether the unit at the stored DEVICE_IP answers and is the right one,
 // and otherwise searches by broadcast and picks a unit. It writes nothing: what it finds for
 // the state tree it adds to the caller's StateChanges, which the tree's owner writes on the
-// message thread if it still wants them. Everything here blocks; the searches run on worker
-// threads.
+// message thread if it still wants them; it leaves the HTTP client's target alone, which
+// follows the DEVICE_IP written. Everything here blocks; the searches run on worker threads.
 class DeviceFinder : public juce::ValueTree::Listener
 {
 public:
@@ -30,6 +30,9 @@ public:
 
     // 1 when one of up to three connect probes to the HTTP client's target succeeds, else -1.
     int IsDeviceAnswering();
+
+    // The same probes to the given address; the HTTP client's target stays as it is.
+    int isAnsweringAt (const juce::String& ip);
 
     // For the unit at DEVICE_IP: 1 the right unit, 2 right type but not the stored serial,
     // -1 a bad page or the wrong type, -2 the request failed.
