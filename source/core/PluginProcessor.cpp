@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/ParameterLayout.h"
+#include "state/StateChanges.h"
 #include "state/StateIdentifiers.h"
 #include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
@@ -116,6 +117,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     shuttingDown = true;
+    jobAnswers->close();
     messageCalls.close();
     unitState.close();
 
@@ -140,9 +142,11 @@ PluginProcessor::~PluginProcessor()
     tcpIp->cancelAll();
     broadcast->cancelAll();
 
-    // The device objects must outlive every job that uses them. A job can still run at the
-    // limit only if the system ignored the shut sockets; the host is not held any longer
-    // then: the pool and the device objects are left to that job rather than deleted under it.
+    // The device objects must outlive every job that uses them; nothing else of the processor
+    // is touched by a job, whose answer goes through jobAnswers, closed above. A job can still
+    // run at the limit only if the system ignored the shut sockets; the host is not held any
+    // longer then: the pool and the device objects are left to that job rather than deleted
+    // under it.
     if (! threadPool->removeAllJobs (true, jobStopLimitMs))
     {
         logMessage (140, "Pool jobs still running at teardown", __FILE__, __LINE__, deviceName.toStdString());
@@ -1042,12 +1046,14 @@ void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
     if (ip.isEmpty())
         return;
 
-    queueNetworkCheck ([this, ip] { return deviceFinder->GetPortFromDevice (ip); },
-                       [this, ip] (int port)
+    auto published = std::make_shared<StateChanges>();
+
+    queueNetworkCheck ([link = deviceLink(), ip, published] { return link.finder.GetPortFromDevice (ip, *published); },
+                       [this, ip, published] (int)
                        {
                            // A port of a unit that is no longer the current one is not taken.
-                           if (port > 0 && apvts.state[Ids::DEVICE_IP].toString() == ip)
-                               apvts.state.setProperty (Ids::DEVICE_PORT, port, nullptr);
+                           if (apvts.state[Ids::DEVICE_IP].toString() == ip)
+                               published->writeTo (apvts.state);
                        });
 }
 
@@ -1074,7 +1080,7 @@ void PluginProcessor::reactToReportFlowChange()
 {
     const auto probedIp = tcpIp->getConnectedIp();
 
-    queueNetworkCheck ([this] { return deviceFinder->IsDeviceAnswering(); },
+    queueNetworkCheck ([link = deviceLink(), probedIp] { return link.finder.isAnsweringAt (probedIp); },
                        [this, probedIp] (int answering)
                        {
                            // The verdict is about the unit that was probed; another one may
@@ -1105,27 +1111,23 @@ void PluginProcessor::startNextNetworkCheck()
 {
     // An entry without a check is a result that arrived while checks asked for before it
     // were pending; it is applied in its turn.
-    while (! checkRunning && ! pendingChecks.empty() && ! shuttingDown && pendingChecks.front().check == nullptr)
+    while (! checkRunning && ! pendingChecks.empty() && jobAnswers->isOpen() && pendingChecks.front().check == nullptr)
     {
         const auto apply = std::move (pendingChecks.front().apply);
         pendingChecks.pop_front();
         apply (0);
     }
 
-    if (checkRunning || pendingChecks.empty() || shuttingDown)
+    if (checkRunning || pendingChecks.empty() || ! jobAnswers->isOpen())
         return;
 
     checkRunning = true;
 
-    threadPool->addJob ([this, check = pendingChecks.front().check]
+    // The job touches nothing of the processor: the answer reaches it only while it is there.
+    threadPool->addJob ([this, check = pendingChecks.front().check, answers = jobAnswers]
                         {
-                            const auto answer = shuttingDown ? -1 : check();
-
-                            messageCalls.post ([this, answer]
-                                               {
-                                                   if (! shuttingDown)
-                                                       applyNetworkCheck (answer);
-                                               });
+                            const auto answer = answers->isOpen() ? check() : -1;
+                            answers->post ([this, answer] { applyNetworkCheck (answer); });
                         });
 }
 
@@ -1142,12 +1144,29 @@ void PluginProcessor::applyNetworkCheck (int answer)
 //==============================================================================
 // Reconnect and unit choice
 
+// The attempt's inputs are taken here, on the message thread; it hands back its result with
+// the count of units chosen in the menu so far, which tells whether it is still wanted.
 void PluginProcessor::kickReconnect()
 {
-    if (shuttingDown || reconnectInFlight.exchange (true))
+    if (! jobAnswers->isOpen() || std::exchange (reconnectInFlight, true))
         return;
 
-    threadPool->addJob ([this, choice = unitChoices.load()] { attemptReconnect (choice); });
+    const auto& state = apvts.state;
+    const auto savedAddress = savedIp.get();
+    const auto savedUnitSerial = savedSerial.get();
+    const ReconnectInputs inputs { savedAddress.isNotEmpty() ? savedAddress : state[Ids::DEVICE_IP].toString(),
+                                   savedUnitSerial.isNotEmpty() ? savedUnitSerial : state[Ids::SERIAL].toString(),
+                                   savedUnitSerial };
+
+    threadPool->addJob ([this, inputs, link = deviceLink(), answers = jobAnswers, choice = unitChoices]
+                        {
+                            auto result = std::make_shared<const ReconnectResult> (attemptReconnect (inputs, link, *answers));
+
+                            // After the answers of the checks asked for before it, so that a
+                            // unit chosen in the menu before is counted.
+                            answers->post ([this, result, choice]
+                                           { queueNetworkCheck (nullptr, [this, result, choice] (int) { applyReconnectResult (*result, choice); }); });
+                        });
 }
 
 // Queues an attempt even while one runs: for a rescan and for a unit chosen in the menu.
@@ -1159,53 +1178,51 @@ void PluginProcessor::queueReconnect()
 
 void PluginProcessor::runDiscoverySweep()
 {
-    if (shuttingDown || sweepInFlight.exchange (true))
+    if (! jobAnswers->isOpen() || std::exchange (sweepInFlight, true))
         return;
 
-    threadPool->addJob ([this]
-                       {
-                           if (broadcast != nullptr)
-                               broadcast->broadcastToAllInterfaces();
+    threadPool->addJob ([this, link = deviceLink(), answers = jobAnswers]
+                        {
+                            link.broadcast.broadcastToAllInterfaces();
+                            answers->post ([this] { sweepInFlight = false; });
+                        });
+}
 
-                           sweepInFlight = false;
-                       });
+PluginProcessor::DeviceLink PluginProcessor::deviceLink() const
+{
+    return { *deviceFinder, *tcpIp, *broadcast };
 }
 
 // Runs on a pool thread: the saved unit, then the device link's search, then the units'
-// announcements. The state tree is written only when the result is applied.
-void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
+// announcements. It touches nothing of the processor: the state tree is written only when
+// the result is applied.
+PluginProcessor::ReconnectResult PluginProcessor::attemptReconnect (const ReconnectInputs& inputs, const DeviceLink& link,
+                                                                    const MessageThreadGate& wanted)
 {
-    if (shuttingDown)
-    {
-        reconnectInFlight = false;
-        return;
-    }
+    const auto& targetIp = inputs.targetIp;
+    const auto& targetSerial = inputs.targetSerial;
 
-    const auto savedAddress = savedIp.get();
-    const auto savedUnitSerial = savedSerial.get();
-    const auto targetIp = savedAddress.isNotEmpty() ? savedAddress : unitSnapshot[Ids::DEVICE_IP].toString();
-    const auto targetSerial = savedUnitSerial.isNotEmpty() ? savedUnitSerial : unitSnapshot[Ids::SERIAL].toString();
-
-    Candidate chosen;
+    ReconnectResult result;
+    auto& chosen = result.chosen;
 
     // A unit chosen by its address alone (typed in the menu) is taken with whatever serial
     // it tells; otherwise the serial must be the saved one.
     if (targetIp.isNotEmpty())
     {
-        const auto serial = deviceFinder->GetSerialFromDevice (targetIp);
+        const auto serial = link.finder.GetSerialFromDevice (targetIp);
 
         if (serial != "Error" && serial.isNotEmpty() && (targetSerial.isEmpty() || serial == targetSerial))
             chosen = { targetIp, serial };
     }
 
-    if (chosen.address.isEmpty() && ! shuttingDown && deviceFinder->FindDevice() != -1)
+    if (chosen.address.isEmpty() && wanted.isOpen() && link.finder.FindDevice (result.published) != -1)
     {
-        const auto candidates = candidatesFromLastSweep();
+        const auto candidates = candidatesFromLastSweep (link);
 
         if (! candidates.empty())
         {
-            const auto address = chooseUnit (candidates).address;
-            const auto serial = deviceFinder->GetSerialFromDevice (address);
+            const auto address = chooseUnit (candidates, inputs.wantedSerial).address;
+            const auto serial = link.finder.GetSerialFromDevice (address);
 
             // A unit that cannot tell its serial is not taken; the announcements may still
             // name one that can.
@@ -1216,71 +1233,61 @@ void PluginProcessor::attemptReconnect (juce::uint32 choiceAtKick)
 
     if (chosen.address.isEmpty())
     {
-        const auto announced = listenForDeviceAnnouncements();
+        const auto announced = listenForDeviceAnnouncements (link, wanted);
 
-        if (announced.empty())
-        {
-            reconnectInFlight = false;
-            return;
-        }
-
-        chosen = chooseUnit (announced);
+        if (! announced.empty())
+            chosen = chooseUnit (announced, inputs.wantedSerial);
     }
 
-    const auto port = deviceFinder->GetPortFromDevice (chosen.address);
+    if (chosen.address.isNotEmpty())
+    {
+        result.port = link.finder.GetPortFromDevice (chosen.address, result.published);
 
-    // The probe that makes the unit the current one is made here, off the message thread.
-    const auto answered = tcpIp->checkConnectionTo (chosen.address);
+        // The probe that makes the unit the current one is made here, off the message thread.
+        result.probeAnswer = link.tcpIp.checkConnectionTo (chosen.address);
+    }
 
-    messageCalls.post ([this, chosen, port, answered, choiceAtKick]
-                       {
-                           // After the answers of the checks asked for before it, so that a
-                           // unit chosen in the menu before is counted.
-                           queueNetworkCheck (nullptr,
-                                              [this, chosen, port, answered, choiceAtKick] (int)
-                                              {
-                                                  applyReconnectResult (chosen.address, chosen.serial, port, answered, choiceAtKick);
-                                              });
-                       });
+    return result;
 }
 
 // The units of the last sweep, in the order they were found. Without any, the one address
 // the search itself settled on, with whatever that unit says its serial is.
-PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep()
+PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep (const DeviceLink& link)
 {
     CandidateList candidates;
     juce::String fallbackAddress;
 
     {
-        const juce::ScopedLock lock (broadcast->listLock);
+        const auto& broadcast = link.broadcast;
+        const juce::ScopedLock lock (broadcast.listLock);
 
-        for (int i = 0; i < broadcast->unitCount; ++i)
+        for (int i = 0; i < broadcast.unitCount; ++i)
         {
-            const auto address = broadcast->unitIps[i];
-            const auto serial = broadcast->unitSerials[i];
+            const auto address = broadcast.unitIps[i];
+            const auto serial = broadcast.unitSerials[i];
 
             if (address.isNotEmpty() && serial.isNotEmpty())
                 candidates.push_back ({ address, serial });
         }
 
-        fallbackAddress = broadcast->candidateIp;
+        fallbackAddress = broadcast.candidateIp;
     }
 
     if (! candidates.empty())
         return candidates;
 
     if (fallbackAddress.isEmpty())
-        fallbackAddress = tcpIp->getConnectedIp();
+        fallbackAddress = link.tcpIp.getConnectedIp();
 
     if (fallbackAddress.isNotEmpty())
-        candidates.push_back ({ fallbackAddress, deviceFinder->GetSerialFromDevice (fallbackAddress) });
+        candidates.push_back ({ fallbackAddress, link.finder.GetSerialFromDevice (fallbackAddress) });
 
     return candidates;
 }
 
 // Listens on the announcement port for a short while; every distinct sender that tells its
 // serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
-PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
+PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements (const DeviceLink& link, const MessageThreadGate& wanted)
 {
     juce::StringArray senders;
 
@@ -1293,7 +1300,7 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
         char buffer[1500];
         const auto start = juce::Time::getMillisecondCounter();
 
-        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && ! shuttingDown)
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && wanted.isOpen())
         {
             if (socket.waitUntilReady (true, announcementWaitMs) != 1)
                 continue;
@@ -1313,10 +1320,10 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 
     for (const auto& sender : senders)
     {
-        if (shuttingDown)
+        if (! wanted.isOpen())
             break;
 
-        const auto serial = deviceFinder->GetSerialFromDevice (sender);
+        const auto serial = link.finder.GetSerialFromDevice (sender);
 
         if (serial.isNotEmpty() && serial != "Error")
             candidates.push_back ({ sender, serial });
@@ -1326,25 +1333,39 @@ PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements()
 }
 
 // The unit this instance belongs to when it is among the candidates, else the first one.
-PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates) const
+PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates, const juce::String& wantedSerial)
 {
-    const auto wanted = savedSerial.get();
-
-    if (wanted.isNotEmpty())
+    if (wantedSerial.isNotEmpty())
         for (const auto& candidate : candidates)
-            if (candidate.serial == wanted)
+            if (candidate.serial == wantedSerial)
                 return candidate;
 
     return candidates.front();
 }
 
-void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
-                                            juce::uint32 choiceAtKick)
+// The attempt's findings are written here or nowhere: an attempt that is no longer wanted
+// leaves no trace in the state.
+void PluginProcessor::applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // A unit was chosen in the menu since this attempt was kicked: the attempt looked for
     // the unit before it. The choice queued an attempt of its own.
     if (choiceAtKick != unitChoices)
         return;
+
+    auto& state = apvts.state;
+
+    if (result.chosen.address.isEmpty())
+    {
+        result.published.writeTo (state);
+        reconnectInFlight = false;
+        return;
+    }
+
+    const auto& ip = result.chosen.address;
+    const auto& serial = result.chosen.serial;
+    const auto port = result.port;
 
     // A unit chosen by its address alone is known by its serial from now on.
     if (savedSerial.get().isEmpty() && ip == savedIp.get())
@@ -1352,19 +1373,17 @@ void PluginProcessor::applyReconnectResult (const juce::String& ip, const juce::
 
     applyingReconnect = true;
 
-    auto& state = apvts.state;
+    // The unit's address and serial are the attempt's choice, not the search's; its port
+    // is the one asked for last.
+    result.published.writeTo (state, { Ids::DEVICE_IP, Ids::SERIAL });
     state.setProperty (Ids::DEVICE_IP, ip, nullptr);
-
-    if (port > 0)
-        state.setProperty (Ids::DEVICE_PORT, port, nullptr);
-
     state.setProperty (Ids::SERIAL, serial, nullptr);
     state.setProperty (Ids::CONNECTION, port > 0, nullptr);
     state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
 
     currentDeviceIp = ip;
     tcpIp->setConnectedIp (ip);
-    applyConnection (ip, probeAnswer);
+    applyConnection (ip, result.probeAnswer);
 
     if (port > 0 && pendingRestore && serial == savedSerial.get())
     {
@@ -1390,7 +1409,7 @@ void PluginProcessor::connectToDevice (const juce::String& ip, std::function<voi
 
     tcpIp->setConnectedIp (ip);
 
-    queueNetworkCheck ([this, ip] { return tcpIp->checkConnectionTo (ip); },
+    queueNetworkCheck ([link = deviceLink(), ip] { return link.tcpIp.checkConnectionTo (ip); },
                        [this, ip, whenAnswered = std::move (whenAnswered)] (int probeAnswer)
                        {
                            applyConnection (ip, probeAnswer);

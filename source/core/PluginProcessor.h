@@ -8,7 +8,7 @@
 #include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
 #include "state/MessageThreadGate.h"
-#include "state/StateSnapshot.h"
+#include "state/StateChanges.h"
 #include "core/UDPReceiver.h"
 #include "core/UnitStateOwner.h"
 #include "rvl_broadcast/Broadcast.h"
@@ -164,15 +164,44 @@ private:
 
     using CandidateList = std::vector<Candidate>;
 
+    // What a reconnect attempt hands back: the unit it chose (none when its address is
+    // empty), that unit's report port and probe answer, and what its search found for the
+    // state tree.
+    struct ReconnectResult
+    {
+        Candidate chosen;
+        int port = 0;
+        int probeAnswer = 0;
+        StateChanges published;
+    };
+
+    // The device objects a pool job uses. Teardown leaves them, with the pool, to a job that
+    // still runs at its limit.
+    struct DeviceLink
+    {
+        DeviceFinder& finder;
+        TcpIp& tcpIp;
+        Broadcast& broadcast;
+    };
+
+    // What a reconnect attempt looks for: the unit at targetIp when it tells targetSerial (any
+    // serial when that is empty), else the unit with wantedSerial among those found.
+    struct ReconnectInputs
+    {
+        juce::String targetIp, targetSerial, wantedSerial;
+    };
+
     void kickReconnect();
     void queueReconnect();
     void runDiscoverySweep();
-    void attemptReconnect (juce::uint32 choiceAtKick);
-    CandidateList candidatesFromLastSweep();
-    CandidateList listenForDeviceAnnouncements();
-    Candidate chooseUnit (const CandidateList& candidates) const;
-    void applyReconnectResult (const juce::String& ip, const juce::String& serial, int port, int probeAnswer,
-                               juce::uint32 choiceAtKick);
+    DeviceLink deviceLink() const;
+
+    // Pool jobs: they see from the gate whether their answer is still wanted.
+    static ReconnectResult attemptReconnect (const ReconnectInputs& inputs, const DeviceLink& link, const MessageThreadGate& wanted);
+    static CandidateList candidatesFromLastSweep (const DeviceLink& link);
+    static CandidateList listenForDeviceAnnouncements (const DeviceLink& link, const MessageThreadGate& wanted);
+    static Candidate chooseUnit (const CandidateList& candidates, const juce::String& wantedSerial);
+    void applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick);
     void applyConnection (const juce::String& ip, int probeAnswer);
     void queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply);
     void startNextNetworkCheck();
@@ -249,21 +278,26 @@ private:
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
     MessageThreadGate messageCalls;
+
+    // The pool's jobs hand their answers to the message thread through this gate, and learn
+    // from it whether the processor still wants them. A job shares it, so it may outlive the
+    // processor; teardown closes it first.
+    const std::shared_ptr<MessageThreadGate> jobAnswers = std::make_shared<MessageThreadGate>();
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
     bool pendingRestore = false;
     LockedText savedSerial;
     LockedText savedIp;
     bool keepSessionValues = false;
-    std::atomic<bool> reconnectInFlight { false };
-    std::atomic<bool> applyingReconnect { false };
+    bool reconnectInFlight = false;
+    bool applyingReconnect = false;
 
     // Counts the units chosen in the menu (connectToDevice outside a reconnect result), once
     // the chosen unit has answered its probe. An attempt kicked before the latest choice
     // looked for the unit chosen before it; its result is dropped.
-    std::atomic<juce::uint32> unitChoices { 0 };
+    juce::uint32 unitChoices = 0;
     juce::int64 lastReconnectKick = 0;
-    std::atomic<bool> sweepInFlight { false };
+    bool sweepInFlight = false;
     juce::int64 lastSweep = 0;
     juce::int64 sweepJitter = 0;
 
@@ -276,10 +310,6 @@ private:
     // Message thread only: the checks not yet applied, the first one running when checkRunning.
     std::deque<NetworkCheck> pendingChecks;
     bool checkRunning = false;
-
-    // The unit's address and serial as last seen on the message thread, for the reconnect
-    // job, which may not read the state tree.
-    StateSnapshot unitSnapshot { apvts.state, { Ids::DEVICE_IP, Ids::SERIAL } };
 
     HostNotificationGate hostNotifications;
     ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };

@@ -25,7 +25,9 @@ void MessageThreadGate::post (std::function<void()> call)
 
 void MessageThreadGate::close()
 {
-    const juce::ScopedLock lock (gate->lock);
     gate->open = false;
+
+    // Waits for a call that is running.
+    const juce::ScopedLock lock (gate->lock);
 }
 } // namespace RVL

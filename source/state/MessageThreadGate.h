@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -28,11 +29,15 @@ public:
     // From any thread; returns once no call runs, for good. It cannot be undone.
     void close();
 
+    // From any thread: false from the moment close is called. Work done for the owner on
+    // other threads asks this to learn whether the owner still wants it.
+    bool isOpen() const noexcept { return gate->open; }
+
 private:
     struct Gate
     {
         juce::CriticalSection lock;
-        bool open = true;
+        std::atomic<bool> open { true };
     };
 
     const std::shared_ptr<Gate> gate;

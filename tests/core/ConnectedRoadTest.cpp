@@ -10,6 +10,7 @@
 #include "support/FixedPageServer.h"
 #include "support/KnobRequests.h"
 #include "support/MessagePump.h"
+#include "support/StateRecorder.h"
 #include "support/VirtualLan.h"
 
 #include "SimulatedUnit.h"
@@ -152,6 +153,13 @@ protected:
     }
 
     juce::MemoryBlock projectNamingTheUnit() { return projectAtTheUnitsAddress (unitSerial); }
+
+    std::unique_ptr<juce::XmlElement> savedProject()
+    {
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    }
 
     juce::MemoryBlock projectAtTheUnitsAddress (const std::string& serial)
     {
@@ -599,6 +607,56 @@ TEST_P (UnitChoiceRoadTest, TheChosenUnitStaysTheCurrentOneAndIsSavedWithTheProj
 
 INSTANTIATE_TEST_SUITE_P (BothWays, UnitChoiceRoadTest, ::testing::Values (Choice::typed, Choice::fromTheList),
                           [] (const auto& info) { return info.param == Choice::typed ? "Typed" : "FromTheList"; });
+
+// A unit typed in the menu while the search that began before is still listening for the
+// discovery's answers: what that search finds, another unit, is dropped whole. Neither its
+// address nor its serial reaches the state, so neither is saved with the project, and the
+// supervision watches the typed unit, not the one the search found.
+TEST_F (ConnectedRoadTest, ASearchOvertakenByATypedUnitLeavesNoTrace)
+{
+    startUnit();
+    secondUnit = makeUnit (secondUnitHost, secondUnitAddress, secondUnitSerial, Visibility::announcements);
+    makeProcessor();
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    auto* surface = surfaceOf (*window);
+    ASSERT_NE (surface, nullptr);
+
+    // The first attempt's search has begun its sweep, which the first unit answers. Every
+    // address and serial the plug-in takes from the choice on is recorded.
+    ASSERT_TRUE (pumpUntil ([this] { return (bool) state()[Ids::BROADCAST]; }, patience));
+    const StateRecorder recorder (state());
+    ZVXEditorTestAccess::handleManualIpEntered (*surface, secondUnitAddress);
+
+    const auto followsTheSecondUnit = [this]
+    {
+        return state()[Ids::DEVICE_IP].toString() == juce::String (secondUnitAddress)
+               && state()[Ids::SERIAL].toString() == juce::String (secondUnitSerial) && (bool) state()[Ids::UDP_CONNECTED];
+    };
+
+    EXPECT_TRUE (pumpUntil (followsTheSecondUnit, patience));
+
+    // The search has made its choice and asked that unit for its report port: the end of it.
+    ASSERT_TRUE (pumpUntil ([this] { return portQueriesReceived() > 0; }, patience));
+    pumpFor (1000);
+    const auto addresses = recorder.valuesOf (Ids::DEVICE_IP);
+    const auto serials = recorder.valuesOf (Ids::SERIAL);
+
+    EXPECT_TRUE (followsTheSecondUnit());
+    EXPECT_EQ (std::count (addresses.begin(), addresses.end(), unitAddress), 0);
+    EXPECT_EQ (std::count (serials.begin(), serials.end(), unitSerial), 0);
+
+    const auto xml = savedProject();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute (Ids::DEVICE_IP), juce::String (secondUnitAddress));
+    EXPECT_EQ (xml->getStringAttribute (Ids::SERIAL), juce::String (secondUnitSerial));
+
+    secondUnit->setFault (SimUnit::Fault::reportsStopped, true);
+    secondUnit->setFault (SimUnit::Fault::refuse, true);
+    EXPECT_TRUE (pumpUntil ([this] { return ! (bool) state()[Ids::CONNECTION]; }, patience)) << "the typed unit's going was not noticed";
+
+    window.reset();
+}
 
 // An address typed while the plug-in follows its unit, where the connection is never
 // answered: the probe takes its whole limit, longer than reports may pause before a lost

@@ -97,8 +97,9 @@ TEST_F (BroadcastTest, OneUnitIsRecordedListedAndPublishedOnTheMessageThreadInOr
 
     EXPECT_EQ (recordedIps(), juce::StringArray ("10.61.1.10 ZX26000001"));
     EXPECT_EQ (broadcast->candidateIp, "10.61.1.10");
+    EXPECT_EQ (broadcast->candidateSerial, "ZX26000001");
     EXPECT_EQ (listedUnits(), juce::StringArray ("10.61.1.10 ZX26000001"));
-    EXPECT_EQ (recorder.events(), (std::vector<std::string> { "BROADCAST=1", "DEVICE_COUNT=0", "SERIAL=ZX26000001", "DEVICE_COUNT=1",
+    EXPECT_EQ (recorder.events(), (std::vector<std::string> { "BROADCAST=1", "DEVICE_COUNT=0", "DEVICE_COUNT=1",
                                                              "BROADCAST=0", "+DEVICE_IP" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
     EXPECT_TRUE (loggedText ("ZENTRA").contains ("1:::Start Broadcast To All Interfaces:::"));
@@ -121,12 +122,12 @@ TEST_F (BroadcastTest, TwoSubnetsAreProbedOneAfterAnotherInTableOrder)
     EXPECT_EQ (first.getProbesAnswered(), 1);
     EXPECT_EQ (second.getProbesAnswered(), 1);
 
-    // BROADCAST turns false as soon as the first probe ends. The first unit's serial has
-    // landed on the message thread by the time the second probe answers, so only the first
-    // unit publishes its serial and becomes the candidate.
+    // BROADCAST turns false as soon as the first probe ends. Only the first unit is the
+    // candidate, with its serial for the caller to publish; the sweep publishes no serial.
     EXPECT_TRUE (recorder.containsInOrder ({ "BROADCAST=1", "DEVICE_COUNT=1", "BROADCAST=0", "DEVICE_COUNT=2" }));
-    EXPECT_EQ (recorder.valuesOf (Ids::SERIAL), (std::vector<std::string> { "ZX26000001" }));
+    EXPECT_TRUE (recorder.valuesOf (Ids::SERIAL).empty());
     EXPECT_EQ (broadcast->candidateIp, "10.61.1.10");
+    EXPECT_EQ (broadcast->candidateSerial, "ZX26000001");
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
 }
 
@@ -142,6 +143,7 @@ TEST_F (BroadcastTest, AStoredSerialIsNeitherReplacedNorMakesACandidate)
     EXPECT_EQ (recordedIps(), juce::StringArray ("10.61.1.10 ZX26000001"));
     EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26009999");
     EXPECT_TRUE (broadcast->candidateIp.isEmpty());
+    EXPECT_TRUE (broadcast->candidateSerial.isEmpty());
 }
 
 struct AnswerCase
@@ -334,7 +336,7 @@ TEST_F (BroadcastTest, AListRebuildPostedBeforeDestructionChangesNothing)
     pumpUntil ([] { return true; });
 
     EXPECT_EQ (state.getChildWithName (Ids::DEVICE_IP_LIST).getNumChildren(), 0);
-    EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001") << "single property writes land after their writer has gone";
+    EXPECT_EQ ((int) state[Ids::DEVICE_COUNT], 1) << "single property writes land after their writer has gone";
     EXPECT_FALSE ((bool) state[Ids::BROADCAST]);
 }
 

@@ -70,6 +70,17 @@ protected:
         return loggedText ("ZENTRA").substring (from);
     }
 
+    // Runs a step of the search on a worker, then writes what it found into the tree on the
+    // message thread, as the tree's owner does.
+    template <typename Step>
+    int publishedOnWorker (Step step)
+    {
+        RVL::StateChanges found;
+        const auto result = callOnWorker ([&] { return step (found); });
+        found.writeTo (state);
+        return result;
+    }
+
     UnitLan net;
     juce::ValueTree state { "ZENTRA" };
     std::unique_ptr<RVL::TcpIp> tcpIp;
@@ -165,7 +176,7 @@ TEST_F (DeviceFinderTest, PagesFollowedAtOnceByAResetAreReadWhole)
     for (int round = 0; round < 20; ++round)
     {
         EXPECT_EQ (callOnWorker ([this] { return finder->GetSerialFromDevice (unitIp); }), "ZX26000001") << round;
-        EXPECT_EQ (callOnWorker ([this] { return finder->GetPortFromDevice (unitIp); }), 50505) << round;
+        EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->GetPortFromDevice (unitIp, found); }), 50505) << round;
     }
 }
 
@@ -211,7 +222,7 @@ TEST_P (InfoPageTest, PortFollowsThePage)
     servePages ({ { "/info", GetParam().page } });
     state.setProperty (Ids::DEVICE_PORT, 7, nullptr);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->GetPortFromDevice (unitIp); }), GetParam().port);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->GetPortFromDevice (unitIp, found); }), GetParam().port);
     EXPECT_EQ ((int) state[Ids::DEVICE_PORT], GetParam().published);
 }
 
@@ -234,7 +245,7 @@ TEST_F (DeviceFinderTest, AFailedInfoRequestPublishesMinusOne)
     net.addSubnets (1);
     state.setProperty (Ids::DEVICE_PORT, 7, nullptr);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->GetPortFromDevice (unitIp); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->GetPortFromDevice (unitIp, found); }), -1);
     EXPECT_EQ ((int) state[Ids::DEVICE_PORT], -1);
 }
 
@@ -268,7 +279,7 @@ TEST_P (StoredUnitTest, CheckAndLoadFollowTheStoredSerialAndName)
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
 
     EXPECT_EQ (callOnWorker ([this] { return finder->CheckRightDevice(); }), GetParam().check);
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckLoadedIp(); }), GetParam().loaded);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), GetParam().loaded);
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), juce::String (unitIp)) << "a unit that gives a serial keeps its address";
 }
 
@@ -287,7 +298,7 @@ TEST_F (DeviceFinderTest, NoStoredAddressMeansNoTraffic)
     auto& unit = addUnit (0, 10, "ZX26000001");
     tcpIp->setConnectedIp (unitIp);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckLoadedIp(); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), -1);
     EXPECT_EQ (tcpIp->getConnectedIp(), juce::String (unitIp));
     EXPECT_EQ (unit.getRequests().count(), 0);
 }
@@ -309,7 +320,7 @@ TEST_F (DeviceFinderTest, AnAnsweringWrongUnitWithoutSerialLosesItsAddress)
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
     const auto logStart = loggedText ("ZENTRA").length();
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckLoadedIp(); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), -1);
 
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), "");
     EXPECT_TRUE (newLogLines (logStart).contains ("121:::Could load a ip and a device is answering but has not the right device name or serial number:::"));
@@ -333,7 +344,7 @@ protected:
 
     int findDevice()
     {
-        return callOnWorker ([this] { return finder->FindDevice(); });
+        return publishedOnWorker ([this] (auto& found) { return finder->FindDevice (found); });
     }
 
     juce::StringArray serialArrays() const
@@ -375,7 +386,7 @@ TEST_F (FindDeviceTest, OneUnitFoundByBroadcastIsChosen)
 
     EXPECT_EQ (findDevice(), 1);
 
-    EXPECT_TRUE (recorder.containsInOrder ({ "SEARCHING_DEVICE_NUMBER=1", "BROADCAST=1", "SERIAL=ZX26000001", "DEVICE_IP=" + unitIp,
+    EXPECT_TRUE (recorder.containsInOrder ({ "BROADCAST=1", "SEARCHING_DEVICE_NUMBER=1", "SERIAL=ZX26000001", "DEVICE_IP=" + unitIp,
                                              "DEVICE_PORT=50505", "DEVICE_FINDER=0", "DEVICE_FINDER_RESULT=1",
                                              "DEVICE_FINDER_SEARCHING=0" }));
     EXPECT_EQ (recorder.changesOffMessageThread(), 0);
@@ -390,7 +401,7 @@ TEST_F (FindDeviceTest, WithSeveralUnitsAndNoSerialTheFirstInListOrderIsChosen)
     auto& second = addUnit (1, 10, "ZX26000002");
     auto& third = addUnit (2, 10, "ZX26000003");
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 1);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 1);
 
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), juce::String (unitIp));
     EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001");
@@ -399,8 +410,8 @@ TEST_F (FindDeviceTest, WithSeveralUnitsAndNoSerialTheFirstInListOrderIsChosen)
     EXPECT_EQ (third.getRequests().count(), 0);
 }
 
-// With no serial stored, the sweep itself stores the first answering unit's serial before
-// the units are asked; a later unit with another serial is then a wrong one.
+// With no serial stored, the sweep's first answering unit names the serial before the units
+// are asked; a later unit with another serial is then a wrong one.
 TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesNone)
 {
     net.addSubnets (2);
@@ -408,7 +419,7 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
     net.setFault (first, Fault::noSerialMarker);
     addUnit (1, 10, "ZX26000002");
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 12);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 12);
 
     EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001");
     EXPECT_EQ (serialArrays(), juce::StringArray ("ZX26000002"));
@@ -422,7 +433,7 @@ TEST_F (FindDeviceTest, SeveralAnswersWithoutSerialsAndPagesGiveTen)
     const auto second = net.addAnswerer (1, 10, { "ZENTRA:" });
     ASSERT_TRUE (first != nullptr && second != nullptr) << net.error();
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), 10);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 10);
     EXPECT_EQ (serialArrays(), juce::StringArray());
     EXPECT_EQ (findDevice(), 1);
     EXPECT_TRUE ((bool) state[Ids::SERIAL_ALERT_WRONG_SERIAL]);
@@ -432,7 +443,7 @@ TEST_F (FindDeviceTest, NoUnitIsAFailedSearch)
 {
     net.addSubnets (1);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), -10);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -10);
     EXPECT_EQ (findDevice(), -1);
 
     EXPECT_FALSE ((bool) state[Ids::DEVICE_FINDER]);
@@ -442,7 +453,7 @@ TEST_F (FindDeviceTest, NoUnitIsAFailedSearch)
 
 TEST_F (FindDeviceTest, AFailedSweepIsMinusOne)
 {
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -1);
 }
 
 struct RetryCase
@@ -470,7 +481,7 @@ TEST_P (SecondSweepTest, AUnitThatTakesNoConnectionIsLookedForAgainOnlyWhenAsked
     state.setProperty (Ids::SERVER, GetParam().server, nullptr);
     state.setProperty (Ids::PLUGIN_COUNT, GetParam().pluginCount, nullptr);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->FindDeviceWithBroadcast(); }), -2);
+    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -2);
     EXPECT_EQ (findDevice(), -1);
 
     EXPECT_EQ (unit.getProbesAnswered(), 1 + GetParam().sweeps);
@@ -500,7 +511,8 @@ TEST_F (FindDeviceTest, AbortAndPoolRemovalEndASearchLongBeforeItsSweepWould)
     broadcast->fallbackAddress = "10.20.30.40";
     juce::ThreadPool pool (3);
     std::atomic<int> result { 0 };
-    pool.addJob ([this, &result] { result = finder->FindDevice(); });
+    RVL::StateChanges found;
+    pool.addJob ([this, &result, &found] { result = finder->FindDevice (found); });
     ASSERT_TRUE (pumpUntil ([this] { return (bool) state[Ids::BROADCAST]; }));
 
     const auto start = std::chrono::steady_clock::now();

@@ -113,6 +113,7 @@ int Broadcast::broadcastToAllInterfaces()
     {
         const juce::ScopedLock sl (listLock);
         unitCount = 0;
+        candidateSerial.clear();
     }
 
     publishPropertyAsync (Ids::DEVICE_COUNT, 0);
@@ -265,9 +266,11 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
     if (unitCount >= maxUnits)
         return;
 
-    if (snapshot[Ids::SERIAL].toString().isEmpty())
+    // With no serial stored, the first unit of the sweep is the one to take; its serial is
+    // the caller's to publish.
+    if (candidateSerial.isEmpty() && snapshot[Ids::SERIAL].toString().isEmpty())
     {
-        publishPropertyAsync (Ids::SERIAL, serial);
+        candidateSerial = serial;
         candidateIp = address;
     }
 

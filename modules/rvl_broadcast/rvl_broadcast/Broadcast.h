@@ -16,7 +16,8 @@ namespace RVL
 // the discovery datagram goes from UDP port 4028 to port 4029 of every broadcast address
 // of the computer's adapters, one probe after another on the object's own pool thread;
 // answers that name the unit type are recorded once per address and serial, and progress
-// and results are published into the state tree on the message thread. When no probe got
+// and the list of units are published into the state tree on the message thread; the unit
+// to take (candidateIp, candidateSerial) is left to the caller. When no probe got
 // an answer, one more probe goes to fallbackAddress.
 class Broadcast : public juce::ValueTree::Listener
 {
@@ -85,6 +86,8 @@ public:
 
     juce::String fallbackAddress;
     juce::String candidateIp;
+    juce::String candidateSerial; // of the sweep's candidate; empty when it recorded none
+
     int unitCount = 0;
     std::atomic<bool> abortRequested { false };
     juce::StringArray unitIps;

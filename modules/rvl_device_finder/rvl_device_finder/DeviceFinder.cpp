@@ -1,6 +1,5 @@
 #include "rvl_device_finder/DeviceFinder.h"
 
-#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 
 namespace RVL
@@ -50,7 +49,7 @@ juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
 
     if (notFound || tooShort)
     {
-        const auto probe = tcpIp.checkConnection();
+        const auto probe = tcpIp.checkConnectionTo (ip);
 
         if (notFound)
             logEvent (101, "Error in GetSerialFromDevice, find 404 " + juce::String (probe), __LINE__);
@@ -77,13 +76,13 @@ juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
     return reply.substring (start, juce::jmin (end, start + maxSerialCharacters));
 }
 
-int DeviceFinder::GetPortFromDevice (const juce::String& ip)
+int DeviceFinder::GetPortFromDevice (const juce::String& ip, StateChanges& published)
 {
     juce::String reply;
 
     if (requestWithReply ("/info", ip, reply) < 0)
     {
-        publishProperty (Ids::DEVICE_PORT, -1);
+        published.setProperty (Ids::DEVICE_PORT, -1);
         return -1;
     }
 
@@ -102,7 +101,7 @@ int DeviceFinder::GetPortFromDevice (const juce::String& ip)
         return 0;
 
     const auto port = window.getIntValue();
-    publishProperty (Ids::DEVICE_PORT, port);
+    published.setProperty (Ids::DEVICE_PORT, port);
     return port;
 }
 
@@ -117,8 +116,13 @@ int DeviceFinder::requestWithReply (const juce::String& path, const juce::String
 
 int DeviceFinder::IsDeviceAnswering()
 {
+    return isAnsweringAt (tcpIp.getConnectedIp());
+}
+
+int DeviceFinder::isAnsweringAt (const juce::String& ip)
+{
     for (int attempt = 0; attempt < connectAttempts && ! tcpIp.isCancelled(); ++attempt)
-        if (tcpIp.checkConnection() == 1)
+        if (tcpIp.checkConnectionTo (ip) == 1)
             return 1;
 
     return -1;
@@ -141,7 +145,7 @@ int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
 
     if (notFound || tooShort)
     {
-        const auto probe = tcpIp.checkConnection();
+        const auto probe = tcpIp.checkConnectionTo (ip);
 
         if (notFound)
             logEvent (101, "Error in CheckRightDevice, find 404", __LINE__);
@@ -164,19 +168,17 @@ int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
     return serial.isEmpty() || reply.contains (serial) ? 1 : 2;
 }
 
-int DeviceFinder::CheckLoadedIp()
+int DeviceFinder::CheckLoadedIp (StateChanges& published)
 {
-    return checkLoadedIpAt (snapshot[Ids::DEVICE_IP].toString());
+    return checkLoadedIpAt (snapshot[Ids::DEVICE_IP].toString(), published);
 }
 
-int DeviceFinder::checkLoadedIpAt (const juce::String& ip)
+int DeviceFinder::checkLoadedIpAt (const juce::String& ip, StateChanges& published)
 {
     if (ip.isEmpty())
         return -1;
 
-    tcpIp.setConnectedIp (ip);
-
-    if (IsDeviceAnswering() < 1)
+    if (isAnsweringAt (ip) < 1)
         return -1;
 
     const auto check = checkRightDeviceAt (ip);
@@ -191,43 +193,50 @@ int DeviceFinder::checkLoadedIpAt (const juce::String& ip)
 
     // A unit that gives no serial at all is no unit of ours: forget its address.
     if (GetSerialFromDevice (ip) == errorText)
-        publishProperty (Ids::DEVICE_IP, juce::String());
+        published.setProperty (Ids::DEVICE_IP, juce::String());
 
     return -1;
 }
 
-int DeviceFinder::FindDeviceWithBroadcast()
+int DeviceFinder::FindDeviceWithBroadcast (StateChanges& published)
 {
     juce::String chosenIp;
-    return findDeviceWithBroadcast (chosenIp);
+    return findDeviceWithBroadcast (chosenIp, published);
 }
 
-int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
+int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges& published)
 {
     if (broadcast.broadcastToAllInterfaces() < 1)
         return -1;
 
     int found = 0;
     juce::StringArray ips;
+    auto stored = snapshot[Ids::SERIAL].toString();
 
     {
         const juce::ScopedLock sl (broadcast.listLock);
         found = broadcast.unitCount;
         ips = broadcast.unitIps;
+
+        // With no serial stored, the sweep's first unit names the one to look for.
+        if (stored.isEmpty() && broadcast.candidateSerial.isNotEmpty())
+        {
+            stored = broadcast.candidateSerial;
+            published.setProperty (Ids::SERIAL, stored);
+        }
     }
 
-    const auto choose = [this, &chosenIp] (const juce::String& ip)
+    const auto choose = [&chosenIp, &published] (const juce::String& ip)
     {
         chosenIp = ip;
-        tcpIp.setConnectedIp (ip);
-        publishProperty (Ids::DEVICE_IP, ip);
+        published.setProperty (Ids::DEVICE_IP, ip);
     };
 
     if (found == 1)
     {
         choose (ips[0]);
 
-        if (IsDeviceAnswering() < 1)
+        if (isAnsweringAt (chosenIp) < 1)
             return -2;
 
         const auto serial = GetSerialFromDevice (chosenIp);
@@ -235,14 +244,12 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
         if (serial == errorText)
             return -1;
 
-        publishProperty (Ids::SERIAL, serial);
+        published.setProperty (Ids::SERIAL, serial);
         return 1;
     }
 
     if (found < 1)
         return -10;
-
-    const auto stored = snapshot[Ids::SERIAL].toString();
 
     // Each unit may cost a slow page; once the HTTP client is cancelled the search is over.
     for (int i = 0; i < found && ! tcpIp.isCancelled(); ++i)
@@ -260,7 +267,7 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
         if (stored.isEmpty() || serial == stored)
         {
             choose (ip);
-            publishProperty (Ids::SERIAL, serial);
+            published.setProperty (Ids::SERIAL, serial);
             return 1;
         }
 
@@ -268,22 +275,22 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp)
         item.setProperty (Ids::SERIAL, serial, nullptr);
         juce::ValueTree serials (Ids::SERIAL_ARRAY);
         serials.appendChild (item, nullptr);
-        appendChildToRoot (serials);
+        published.appendChild (serials);
     }
 
-    return snapshot[Ids::SERIAL].toString().isNotEmpty() ? 12 : 10;
+    return stored.isNotEmpty() ? 12 : 10;
 }
 
-int DeviceFinder::FindDevice()
+int DeviceFinder::FindDevice (StateChanges& published)
 {
-    publishProperty (Ids::SEARCHING_DEVICE_NUMBER, 1);
+    published.setProperty (Ids::SEARCHING_DEVICE_NUMBER, 1);
 
     const auto storedIp = snapshot[Ids::DEVICE_IP].toString();
 
-    if (checkLoadedIpAt (storedIp) >= 1)
+    if (checkLoadedIpAt (storedIp, published) >= 1)
     {
         logEvent (35, "Device gefunden ", __LINE__);
-        publishUnitFound (storedIp, true);
+        publishUnitFound (storedIp, true, published);
         return 1;
     }
 
@@ -291,64 +298,54 @@ int DeviceFinder::FindDevice()
         return -1;
 
     juce::String chosenIp;
-    const auto outcome = findDeviceWithBroadcast (chosenIp);
+    const auto outcome = findDeviceWithBroadcast (chosenIp, published);
 
     if (outcome == 1)
     {
         logEvent (35, " Mit Broadcast Device gefunden ", __LINE__);
-        publishUnitFound (chosenIp, false);
+        publishUnitFound (chosenIp, false, published);
         return 1;
     }
 
     if (outcome == 10 || outcome == 12)
     {
-        publishProperty (Ids::SERIAL_ALERT_WRONG_SERIAL, true);
-        publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
-        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        published.setProperty (Ids::SERIAL_ALERT_WRONG_SERIAL, true);
+        published.setProperty (Ids::DEVICE_FINDER_RESULT, 1);
+        published.setProperty (Ids::DEVICE_FINDER_SEARCHING, false);
         return 1;
     }
 
     if (outcome == -10)
     {
-        publishProperty (Ids::DEVICE_FINDER, false);
-        publishProperty (Ids::DEVICE_FINDER_RESULT, -1);
-        publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+        published.setProperty (Ids::DEVICE_FINDER, false);
+        published.setProperty (Ids::DEVICE_FINDER_RESULT, -1);
+        published.setProperty (Ids::DEVICE_FINDER_SEARCHING, false);
         return -1;
     }
 
     // Another instance of the plug-in may be serving the unit: one more look.
     if ((bool) snapshot[Ids::SERVER] && (int) snapshot[Ids::PLUGIN_COUNT] > 1)
-        findDeviceWithBroadcast (chosenIp);
+        findDeviceWithBroadcast (chosenIp, published);
 
-    publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+    published.setProperty (Ids::DEVICE_FINDER_SEARCHING, false);
     return -1;
 }
 
-void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddress)
+void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddress, StateChanges& published)
 {
-    publishProperty (Ids::SERIAL, GetSerialFromDevice (ip));
-    publishProperty (Ids::DEVICE_PORT, GetPortFromDevice (ip));
-    publishProperty (Ids::DEVICE_FINDER, false);
+    published.setProperty (Ids::SERIAL, GetSerialFromDevice (ip));
+    published.setProperty (Ids::DEVICE_PORT, GetPortFromDevice (ip, published));
+    published.setProperty (Ids::DEVICE_FINDER, false);
 
     if (atStoredAddress)
-        publishProperty (Ids::DEVICE_CHECKER, false);
+        published.setProperty (Ids::DEVICE_CHECKER, false);
 
-    publishProperty (Ids::DEVICE_FINDER_RESULT, 1);
-    publishProperty (Ids::DEVICE_FINDER_SEARCHING, false);
+    published.setProperty (Ids::DEVICE_FINDER_RESULT, 1);
+    published.setProperty (Ids::DEVICE_FINDER_SEARCHING, false);
 }
 
 void DeviceFinder::logEvent (int code, const juce::String& message, int line) const
 {
     logMessage (code, message, __FILE__, line, snapshot[Ids::DEVICE_NAME].toString().toStdString());
-}
-
-void DeviceFinder::publishProperty (const juce::Identifier& property, const juce::var& value) const
-{
-    StateWrite::setProperty (snapshot.currentTree(), property, value);
-}
-
-void DeviceFinder::appendChildToRoot (const juce::ValueTree& child) const
-{
-    StateWrite::appendChild (snapshot.currentTree(), child);
 }
 } // namespace RVL

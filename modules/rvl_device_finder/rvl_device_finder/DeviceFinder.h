@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/StateChanges.h"
 #include "state/StateIdentifiers.h"
 #include "state/StateSnapshot.h"
 #include "rvl_broadcast/Broadcast.h"
@@ -9,8 +10,10 @@ namespace RVL
 {
 // Decides which unit the system talks to: reads a unit's serial ("/dinfo") and report port
 // ("/info"), checks whether the unit at the stored DEVICE_IP answers and is the right one,
-// and otherwise searches by broadcast and picks a unit. Every result goes into the state
-// tree on the message thread. Everything here blocks; the searches run on worker threads.
+// and otherwise searches by broadcast and picks a unit. It writes nothing: what it finds for
+// the state tree it adds to the caller's StateChanges, which the tree's owner writes on the
+// message thread if it still wants them; it leaves the HTTP client's target alone, which
+// follows the DEVICE_IP written. Everything here blocks; the searches run on worker threads.
 class DeviceFinder : public juce::ValueTree::Listener
 {
 public:
@@ -22,27 +25,30 @@ public:
     juce::String GetSerialFromDevice (const juce::String& ip);
 
     // The report port named on "/info" (also published as DEVICE_PORT), 0 when the number
-    // after "port" is missing, -1 when the request or the page failed.
-    int GetPortFromDevice (const juce::String& ip);
+    // after "port" is missing, -1 when the request (DEVICE_PORT -1) or the page failed.
+    int GetPortFromDevice (const juce::String& ip, StateChanges& published);
 
     // 1 when one of up to three connect probes to the HTTP client's target succeeds, else -1.
     int IsDeviceAnswering();
+
+    // The same probes to the given address; the HTTP client's target stays as it is.
+    int isAnsweringAt (const juce::String& ip);
 
     // For the unit at DEVICE_IP: 1 the right unit, 2 right type but not the stored serial,
     // -1 a bad page or the wrong type, -2 the request failed.
     int CheckRightDevice();
 
     // 1 when the unit at DEVICE_IP answers and is the right one, else -1.
-    int CheckLoadedIp();
+    int CheckLoadedIp (StateChanges& published);
 
     // Broadcast search: 1 a unit was chosen, -1 the sweep failed or the unit gave no serial,
     // -2 the one unit found takes no connection, -10 none found, 10 / 12 several found and
     // none chosen (no serial stored / a serial stored).
-    int FindDeviceWithBroadcast();
+    int FindDeviceWithBroadcast (StateChanges& published);
 
-    // The whole search (stored address, then broadcast), with its results published.
+    // The whole search (stored address, then broadcast), with its results to publish.
     // 1 found (or several found and none chosen), -1 not found.
-    int FindDevice();
+    int FindDevice (StateChanges& published);
 
     static constexpr int minimumPageLength = 200;
     static constexpr int connectAttempts = 3;
@@ -50,13 +56,10 @@ public:
 private:
     int requestWithReply (const juce::String& path, const juce::String& ip, juce::String& reply);
     int checkRightDeviceAt (const juce::String& ip);
-    int checkLoadedIpAt (const juce::String& ip);
-    int findDeviceWithBroadcast (juce::String& chosenIp);
-    void publishUnitFound (const juce::String& ip, bool atStoredAddress);
+    int checkLoadedIpAt (const juce::String& ip, StateChanges& published);
+    int findDeviceWithBroadcast (juce::String& chosenIp, StateChanges& published);
+    void publishUnitFound (const juce::String& ip, bool atStoredAddress, StateChanges& published);
     void logEvent (int code, const juce::String& message, int line) const;
-
-    void publishProperty (const juce::Identifier& property, const juce::var& value) const;
-    void appendChildToRoot (const juce::ValueTree& child) const;
 
     TcpIp& tcpIp;
     Broadcast& broadcast;

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort();
 
     check->finder->GetSerialFromDevice (unitAddress);
-    check->finder->GetPortFromDevice (unitAddress);
+    RVL::StateChanges found;
+    check->finder->GetPortFromDevice (unitAddress, found);
     check->finder->CheckRightDevice();
     FuzzEnvironment::dispatchPendingMessages();
     return 0;

@@ -1,0 +1,29 @@
+#include "state/StateChanges.h"
+
+#include <algorithm>
+
+namespace RVL
+{
+void StateChanges::setProperty (const juce::Identifier& property, const juce::var& value)
+{
+    changes.push_back ({ property, value, {} });
+}
+
+void StateChanges::appendChild (const juce::ValueTree& child)
+{
+    changes.push_back ({ {}, {}, child });
+}
+
+void StateChanges::writeTo (juce::ValueTree& state, std::initializer_list<juce::Identifier> leftOut) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (const auto& change : changes)
+    {
+        if (change.property.isNull())
+            state.appendChild (change.child, nullptr);
+        else if (std::find (leftOut.begin(), leftOut.end(), change.property) == leftOut.end())
+            state.setProperty (change.property, change.value, nullptr);
+    }
+}
+} // namespace RVL
