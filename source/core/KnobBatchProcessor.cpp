@@ -2,6 +2,8 @@
 
 #include "platform/TcpSockets.h"
 
+#include <cmath>
+
 KnobBatchProcessor::KnobBatchProcessor() = default;
 
 KnobBatchProcessor::~KnobBatchProcessor()
@@ -12,38 +14,98 @@ KnobBatchProcessor::~KnobBatchProcessor()
 
 void KnobBatchProcessor::stop()
 {
-    const juce::ScopedLock sl (lock);
-    stopped = true;
-    ticking = false;
-    pendingValues.clear();
-    stopTimer();
+    messageCalls.close();
+
+    const juce::ScopedLock sl (shared->lock);
+    shared->stopped = true;
+    shared->pendingValues.clear();
 }
+
+namespace
+{
+// As juce::String writes a float; a whole number, as the unit's values are, without the
+// general float formatting.
+juce::String valueText (float value)
+{
+    if (value == std::floor (value) && value >= 0.0f && value < 1.0e6f && ! std::signbit (value))
+        return juce::String ((int) value);
+
+    return juce::String (value);
+}
+} // namespace
 
 juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (shared->lock);
 
-    if (stopped)
-        return gatheringRequest;
+    if (shared->stopped)
+        return shared->gatheringRequest;
 
-    pendingValues.set (parameterID, juce::String (value));
-    targetHost = host;
-    targetPort = port;
+    shared->pendingValues.set (parameterID, valueText (value));
+    shared->targetHost = host;
+    shared->targetPort = port;
 
-    // A resting timer starts with a full tick, so that values stored together go together.
-    if (! ticking)
+    // Values stored together go together: the request is built once the message thread has
+    // finished the work that stores them. While one is in flight, its job takes them next.
+    if (! shared->inFlight && ! std::exchange (startPosted, true))
+        messageCalls.post ([this] { startRequests(); });
+
+    return shared->gatheringRequest;
+}
+
+void KnobBatchProcessor::startRequests()
+{
     {
-        ticking = true;
-        startTimer (tickMs);
+        const juce::ScopedLock sl (shared->lock);
+        startPosted = false;
+
+        if (shared->inFlight || shared->stopped || shared->pendingValues.size() == 0)
+            return;
+
+        shared->inFlight = true;
     }
 
-    return gatheringRequest;
+    // The job sends what waits, one request after another, until nothing does.
+    requestPool.addJob ([job = shared]
+                        {
+                            while (const auto request = job->takeRequest())
+                                job->end (request->number, sendKnobRequest (request->host, request->port, request->path));
+                        });
+}
+
+std::optional<KnobBatchProcessor::Shared::Request> KnobBatchProcessor::Shared::takeRequest()
+{
+    const juce::ScopedLock sl (lock);
+
+    while (! stopped && pendingValues.size() > 0)
+    {
+        juce::String path ("/knob?");
+
+        for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
+        {
+            if (! path.endsWithChar ('?'))
+                path << "/";
+
+            path << entry.getKey() << "/" << entry.getValue();
+        }
+
+        pendingValues.clear();
+        const auto number = gatheringRequest++;
+
+        if (targetHost.isNotEmpty())
+            return Request { targetHost, path, targetPort, number };
+
+        end (number, false);
+    }
+
+    inFlight = false;
+    return std::nullopt;
 }
 
 // Request numbers only ever move forward; the differences are wrap-safe.
 std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const noexcept
 {
-    const auto ended = progress->lastEnded.load();
+    const auto ended = shared->lastEnded.load();
 
     if ((juce::int32) (ended - request) < 0)
         return std::nullopt;
@@ -51,54 +113,13 @@ std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const no
     if (ended - request >= outcomesKept)
         return true;
 
-    return progress->answered[request % outcomesKept].load();
+    return shared->answered[request % outcomesKept].load();
 }
 
-void KnobBatchProcessor::Progress::end (juce::uint32 request, bool wasAnswered) noexcept
+void KnobBatchProcessor::Shared::end (juce::uint32 request, bool wasAnswered) noexcept
 {
     answered[request % outcomesKept] = wasAnswered;
     lastEnded = request;
-    inFlight = false;
-}
-
-void KnobBatchProcessor::timerCallback()
-{
-    const juce::ScopedLock sl (lock);
-
-    // Nothing waits: the timer rests until the next value is stored.
-    if (stopped || pendingValues.size() == 0)
-    {
-        ticking = false;
-        stopTimer();
-        return;
-    }
-
-    if (progress->inFlight.load())
-        return;
-
-    const auto host = targetHost;
-    const auto port = targetPort;
-    juce::String path ("/knob?");
-
-    for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
-    {
-        if (! path.endsWithChar ('?'))
-            path << "/";
-
-        path << entry.getKey() << "/" << entry.getValue();
-    }
-
-    pendingValues.clear();
-    const auto number = gatheringRequest++;
-
-    if (host.isEmpty())
-    {
-        progress->end (number, false);
-        return;
-    }
-
-    progress->inFlight = true;
-    requestPool.addJob ([host, port, path, number, ended = progress] { ended->end (number, sendKnobRequest (host, port, path)); });
 }
 
 bool KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)
