@@ -14,7 +14,7 @@ KnobBatchProcessor::~KnobBatchProcessor()
 
 void KnobBatchProcessor::stop()
 {
-    messageCalls.close();
+    shared->messageCalls.close();
 
     const juce::ScopedLock sl (shared->lock);
     shared->stopped = true;
@@ -46,60 +46,59 @@ juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, 
     shared->targetPort = port;
 
     // Values stored together go together: the request is built once the message thread has
-    // finished the work that stores them. While one is in flight, its job takes them next.
-    if (! shared->inFlight && ! std::exchange (startPosted, true))
-        messageCalls.post ([this] { startRequests(); });
+    // finished the work that stores them.
+    if (! shared->inFlight)
+        shared->postSend (*this);
 
     return shared->gatheringRequest;
 }
 
-void KnobBatchProcessor::startRequests()
+void KnobBatchProcessor::Shared::postSend (KnobBatchProcessor& batcher)
 {
-    {
-        const juce::ScopedLock sl (shared->lock);
-        startPosted = false;
-
-        if (shared->inFlight || shared->stopped || shared->pendingValues.size() == 0)
-            return;
-
-        shared->inFlight = true;
-    }
-
-    // The job sends what waits, one request after another, until nothing does.
-    requestPool.addJob ([job = shared]
-                        {
-                            while (const auto request = job->takeRequest())
-                                job->end (request->number, sendKnobRequest (request->host, request->port, request->path));
-                        });
+    if (! std::exchange (sendPosted, true))
+        messageCalls.post ([&batcher] { batcher.sendWaitingValues(); });
 }
 
-std::optional<KnobBatchProcessor::Shared::Request> KnobBatchProcessor::Shared::takeRequest()
+void KnobBatchProcessor::sendWaitingValues()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (shared->lock);
+    shared->sendPosted = false;
 
-    while (! stopped && pendingValues.size() > 0)
+    if (shared->inFlight || shared->stopped || shared->pendingValues.size() == 0)
+        return;
+
+    juce::String path ("/knob?");
+
+    for (juce::HashMap<juce::String, juce::String>::Iterator entry (shared->pendingValues); entry.next();)
     {
-        juce::String path ("/knob?");
+        if (! path.endsWithChar ('?'))
+            path << "/";
 
-        for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
-        {
-            if (! path.endsWithChar ('?'))
-                path << "/";
-
-            path << entry.getKey() << "/" << entry.getValue();
-        }
-
-        pendingValues.clear();
-        const auto number = gatheringRequest++;
-
-        if (targetHost.isNotEmpty())
-            return Request { targetHost, path, targetPort, number };
-
-        end (number, false);
+        path << entry.getKey() << "/" << entry.getValue();
     }
 
-    inFlight = false;
-    return std::nullopt;
+    shared->pendingValues.clear();
+    const auto number = shared->gatheringRequest++;
+
+    if (shared->targetHost.isEmpty())
+    {
+        shared->end (number, false);
+        return;
+    }
+
+    // The job touches nothing of the batcher but what it shares; the batcher itself is reached
+    // only through the shared gate, which stays shut once the batcher has stopped.
+    shared->inFlight = true;
+    requestPool.addJob ([job = shared, batcher = this, host = shared->targetHost, port = shared->targetPort, path, number]
+                        {
+                            const auto answered = sendKnobRequest (host, port, path);
+                            const juce::ScopedLock jobLock (job->lock);
+                            job->end (number, answered);
+                            job->inFlight = false;
+
+                            if (! job->stopped && job->pendingValues.size() > 0)
+                                job->postSend (*batcher);
+                        });
 }
 
 // Request numbers only ever move forward; the differences are wrap-safe.

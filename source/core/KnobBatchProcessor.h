@@ -12,9 +12,10 @@
 // Carries knob values to the unit. Values are stored on the message thread; once the message
 // thread has finished what it is doing, the ones stored meanwhile become one "/knob?" GET,
 // sent on a thread of its own. Only one request is in flight at a time: values stored while
-// it is become the next request as soon as it has ended. Of several values stored for one
-// parameter ID before a request is built only the last one is sent. Requests are numbered in
-// the order they are built, and end in that order, answered or not.
+// it is go in the next request, built on the message thread as soon as it has ended. Of
+// several values stored for one parameter ID before a request is built only the last one is
+// sent. Requests are numbered in the order they are built, and end in that order, answered
+// or not.
 class KnobBatchProcessor
 {
 public:
@@ -43,19 +44,10 @@ public:
     static constexpr int maxDrainMs = 2000;
 
 private:
-    // What the batcher and its request job share: a job that outlives the batcher still finds it.
+    // What the batcher and its request jobs share: a job that outlives the batcher still finds
+    // it, and what it posts to the message thread runs only while the batcher is there.
     struct Shared
     {
-        struct Request
-        {
-            juce::String host, path;
-            int port;
-            juce::uint32 number;
-        };
-
-        // Under lock: takes the waiting values as the next request, or ends the flight when
-        // none wait (or the batcher stopped). A request without a host ends unsent at once.
-        std::optional<Request> takeRequest();
         void end (juce::uint32 request, bool answered) noexcept;
 
         juce::CriticalSection lock;
@@ -63,21 +55,25 @@ private:
         juce::String targetHost;                                  // guarded by lock
         int targetPort = 80;                                      // guarded by lock
         bool inFlight = false;                                    // guarded by lock
+        bool sendPosted = false;                                  // guarded by lock
         bool stopped = false;                                     // guarded by lock
         juce::uint32 gatheringRequest = 1;                        // guarded by lock
         std::atomic<juce::uint32> lastEnded { 0 };
         std::array<std::atomic<bool>, outcomesKept> answered {};
+        RVL::MessageThreadGate messageCalls;
+
+        // Called with lock held: has the waiting values sent once the message thread is free.
+        void postSend (KnobBatchProcessor& batcher);
     };
 
-    void startRequests();
+    // Message thread: the values waiting become the next request, unless one is in flight.
+    void sendWaitingValues();
 
     // Whether the unit answered: the request went out and a reply began.
     static bool sendKnobRequest (const juce::String& host, int port, const juce::String& path);
 
     const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
-    bool startPosted = false; // guarded by shared->lock
     juce::ThreadPool requestPool { 1 };
-    RVL::MessageThreadGate messageCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobBatchProcessor)
 };
