@@ -164,58 +164,41 @@ bool HostChangeSlots::readDualMono (DualMonoRead& read) const noexcept
 // but for one it may still be writing, and then none of its later ones is numbered up to the
 // count. A slot already holding a change numbered after it may hide an earlier one of its
 // thread that other slots show the follow-ups of, so the slots are read again. A host that
-// never pauses could keep that going: after maxReads reads the newer changes wait for the
-// next drain (deferred).
+// never pauses could keep that going: after maxReads reads nothing is taken, and the next
+// drain tries again (deferred).
 size_t HostChangeSlots::takeChanges (std::array<Change, numKnobs + 1>& changes, DualMonoRead& dualMono, bool& deferred)
 {
     constexpr int maxReads = 64;
     std::array<uint64_t, numKnobs> packed;
     uint32_t upTo = 0;
-    auto dualMonoRead = false;
+    deferred = true;
 
-    for (int read = 1;; ++read)
+    for (int read = 0; read < maxReads && deferred; ++read)
     {
         upTo = lastSequence.load (std::memory_order_acquire);
-        dualMonoRead = readDualMono (dualMono);
-        auto newer = ! dualMonoRead || isAfter (dualMono.sequence, upTo);
+        deferred = ! readDualMono (dualMono) || isAfter (dualMono.sequence, upTo);
 
         for (size_t index = 0; index < packed.size(); ++index)
         {
             packed[index] = slots[index].load (std::memory_order_acquire);
-            newer = newer || isAfter (sequenceOf (packed[index]), upTo);
+            deferred = deferred || isAfter (sequenceOf (packed[index]), upTo);
         }
-
-        if (! newer || read == maxReads)
-            break;
     }
 
+    if (deferred)
+        return 0;
+
     size_t count = 0;
-    deferred = ! dualMonoRead;
 
     for (int index = 0; index < numKnobs; ++index)
     {
         const auto sequence = sequenceOf (packed[(size_t) index]);
 
-        if (index == dualMonoIndex || sequence == takenSequence[(size_t) index])
-            continue;
-
-        if (isAfter (sequence, upTo))
+        if (index != dualMonoIndex && sequence != takenSequence[(size_t) index])
         {
-            deferred = true;
-            continue;
+            takenSequence[(size_t) index] = sequence;
+            changes[count++] = { sequence, index, valueOf (packed[(size_t) index]), nullptr };
         }
-
-        takenSequence[(size_t) index] = sequence;
-        changes[count++] = { sequence, index, valueOf (packed[(size_t) index]), nullptr };
-    }
-
-    if (! dualMonoRead)
-        return count;
-
-    if (isAfter (dualMono.sequence, upTo))
-    {
-        deferred = true;
-        return count;
     }
 
     // Turning Dual Mono on counts even when a later change turned it off again.

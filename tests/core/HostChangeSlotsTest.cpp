@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -99,16 +98,16 @@ TEST (HostChangeSlotsTest, AChangeIsAppliedAsSoonAsTheMessageThreadWakes)
     EXPECT_EQ (applied, (std::vector<Applied> { { 7, 3.0f } }));
 }
 
-// A host thread that changes knob 0 and then knob 1, over and over, a pair every two
-// microseconds: whenever the message thread takes the slots, it never has a value of knob 1
-// without the value knob 0 was given before it.
+// A host thread that changes knob 0 and then knob 1, over and over without a pause:
+// whenever the message thread takes the slots, it never has a value of knob 1 without the
+// value knob 0 was given before it.
 TEST (HostChangeSlotsTest, AChangeIsNeverTakenWithoutTheChangesItsThreadMadeBefore)
 {
     float latest[2] = { 0.0f, 0.0f };
     int outOfOrder = 0;
     HostChangeSlots slots ([&] (int knobIndex, float value, const HostChangeSlots::ChannelOne*) { latest[knobIndex] = value; }, nullptr);
 
-    constexpr int steps = 100000;
+    constexpr int steps = 2000000;
     std::atomic<bool> done { false };
     std::thread host ([&]
                       {
@@ -116,12 +115,6 @@ TEST (HostChangeSlotsTest, AChangeIsNeverTakenWithoutTheChangesItsThreadMadeBefo
                           {
                               slots.push (0, (float) step);
                               slots.push (1, (float) step);
-
-                              const auto paused = std::chrono::steady_clock::now() + std::chrono::microseconds (2);
-
-                              while (std::chrono::steady_clock::now() < paused)
-                              {
-                              }
                           }
 
                           done = true;
