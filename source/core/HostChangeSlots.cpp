@@ -115,47 +115,50 @@ void HostChangeSlots::raiseWake() noexcept
         wakeSignal.raise();
 }
 
+// A seqlock without fences: each field is stored with release, so a reader that sees any of
+// them sees the odd version before it; and read with acquire, so the version read after them
+// is read after them.
 void HostChangeSlots::writeDualMono (float value, const ChannelOne* channelOne) noexcept
 {
+    constexpr auto release = std::memory_order_release;
     auto& slot = dualMonoSlot;
     const auto sequence = nextSequence();
     const auto version = slot.version.load (std::memory_order_relaxed);
     slot.version.store (version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
 
-    slot.sequence.store (sequence, std::memory_order_relaxed);
-    slot.value.store (value, std::memory_order_relaxed);
+    slot.sequence.store (sequence, release);
+    slot.value.store (value, release);
 
     if (channelOne != nullptr)
     {
-        slot.turnedOnSequence.store (sequence, std::memory_order_relaxed);
-        slot.turnedOnValue.store (value, std::memory_order_relaxed);
+        slot.turnedOnSequence.store (sequence, release);
+        slot.turnedOnValue.store (value, release);
 
         for (size_t i = 0; i < channelOne->size(); ++i)
-            slot.channelOne[i].store ((*channelOne)[i], std::memory_order_relaxed);
+            slot.channelOne[i].store ((*channelOne)[i], release);
     }
 
-    slot.version.store (version + 2, std::memory_order_release);
+    slot.version.store (version + 2, release);
 }
 
 // False while the listener is writing the slot.
 bool HostChangeSlots::readDualMono (DualMonoRead& read) const noexcept
 {
+    constexpr auto acquire = std::memory_order_acquire;
     const auto& slot = dualMonoSlot;
-    const auto version = slot.version.load (std::memory_order_acquire);
+    const auto version = slot.version.load (acquire);
 
     if ((version & 1) != 0)
         return false;
 
-    read.sequence = slot.sequence.load (std::memory_order_relaxed);
-    read.value = slot.value.load (std::memory_order_relaxed);
-    read.turnedOnSequence = slot.turnedOnSequence.load (std::memory_order_relaxed);
-    read.turnedOnValue = slot.turnedOnValue.load (std::memory_order_relaxed);
+    read.sequence = slot.sequence.load (acquire);
+    read.value = slot.value.load (acquire);
+    read.turnedOnSequence = slot.turnedOnSequence.load (acquire);
+    read.turnedOnValue = slot.turnedOnValue.load (acquire);
 
     for (size_t i = 0; i < read.channelOne.size(); ++i)
-        read.channelOne[i] = slot.channelOne[i].load (std::memory_order_relaxed);
+        read.channelOne[i] = slot.channelOne[i].load (acquire);
 
-    std::atomic_thread_fence (std::memory_order_acquire);
     return slot.version.load (std::memory_order_relaxed) == version;
 }
 
