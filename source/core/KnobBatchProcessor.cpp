@@ -2,6 +2,8 @@
 
 #include "platform/TcpSockets.h"
 
+#include <cmath>
+
 KnobBatchProcessor::KnobBatchProcessor() = default;
 
 KnobBatchProcessor::~KnobBatchProcessor()
@@ -12,75 +14,62 @@ KnobBatchProcessor::~KnobBatchProcessor()
 
 void KnobBatchProcessor::stop()
 {
-    const juce::ScopedLock sl (lock);
-    stopped = true;
-    ticking = false;
-    pendingValues.clear();
-    stopTimer();
+    shared->messageCalls.close();
+
+    const juce::ScopedLock sl (shared->lock);
+    shared->stopped = true;
+    shared->pendingValues.clear();
 }
+
+namespace
+{
+// As juce::String writes a float; a whole number, as the unit's values are, without the
+// general float formatting.
+juce::String valueText (float value)
+{
+    if (value == std::floor (value) && value >= 0.0f && value < 1.0e6f && ! std::signbit (value))
+        return juce::String ((int) value);
+
+    return juce::String (value);
+}
+} // namespace
 
 juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, float value, const juce::String& host, int port)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (shared->lock);
 
-    if (stopped)
-        return gatheringRequest;
+    if (shared->stopped)
+        return shared->gatheringRequest;
 
-    pendingValues.set (parameterID, juce::String (value));
-    targetHost = host;
-    targetPort = port;
+    shared->pendingValues.set (parameterID, valueText (value));
+    shared->targetHost = host;
+    shared->targetPort = port;
 
-    // A resting timer starts with a full tick, so that values stored together go together.
-    if (! ticking)
-    {
-        ticking = true;
-        startTimer (tickMs);
-    }
+    // Values stored together go together: the request is built once the message thread has
+    // finished the work that stores them.
+    if (! shared->inFlight)
+        shared->postSend (*this);
 
-    return gatheringRequest;
+    return shared->gatheringRequest;
 }
 
-// Request numbers only ever move forward; the differences are wrap-safe.
-std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const noexcept
+void KnobBatchProcessor::Shared::postSend (KnobBatchProcessor& batcher)
 {
-    const auto ended = progress->lastEnded.load();
-
-    if ((juce::int32) (ended - request) < 0)
-        return std::nullopt;
-
-    if (ended - request >= outcomesKept)
-        return true;
-
-    return progress->answered[request % outcomesKept].load();
+    if (! std::exchange (sendPosted, true))
+        messageCalls.post ([&batcher] { batcher.sendWaitingValues(); });
 }
 
-void KnobBatchProcessor::Progress::end (juce::uint32 request, bool wasAnswered) noexcept
+void KnobBatchProcessor::sendWaitingValues()
 {
-    answered[request % outcomesKept] = wasAnswered;
-    lastEnded = request;
-    inFlight = false;
-}
+    const juce::ScopedLock sl (shared->lock);
+    shared->sendPosted = false;
 
-void KnobBatchProcessor::timerCallback()
-{
-    const juce::ScopedLock sl (lock);
-
-    // Nothing waits: the timer rests until the next value is stored.
-    if (stopped || pendingValues.size() == 0)
-    {
-        ticking = false;
-        stopTimer();
-        return;
-    }
-
-    if (progress->inFlight.load())
+    if (shared->inFlight || shared->stopped || shared->pendingValues.size() == 0)
         return;
 
-    const auto host = targetHost;
-    const auto port = targetPort;
     juce::String path ("/knob?");
 
-    for (juce::HashMap<juce::String, juce::String>::Iterator entry (pendingValues); entry.next();)
+    for (juce::HashMap<juce::String, juce::String>::Iterator entry (shared->pendingValues); entry.next();)
     {
         if (! path.endsWithChar ('?'))
             path << "/";
@@ -88,17 +77,48 @@ void KnobBatchProcessor::timerCallback()
         path << entry.getKey() << "/" << entry.getValue();
     }
 
-    pendingValues.clear();
-    const auto number = gatheringRequest++;
+    shared->pendingValues.clear();
+    const auto number = shared->gatheringRequest++;
 
-    if (host.isEmpty())
+    if (shared->targetHost.isEmpty())
     {
-        progress->end (number, false);
+        shared->end (number, false);
         return;
     }
 
-    progress->inFlight = true;
-    requestPool.addJob ([host, port, path, number, ended = progress] { ended->end (number, sendKnobRequest (host, port, path)); });
+    // The job touches nothing of the batcher but what it shares; the batcher itself is reached
+    // only through the shared gate, which stays shut once the batcher has stopped.
+    shared->inFlight = true;
+    requestPool.addJob ([job = shared, batcher = this, host = shared->targetHost, port = shared->targetPort, path, number]
+                        {
+                            const auto answered = sendKnobRequest (host, port, path);
+                            const juce::ScopedLock jobLock (job->lock);
+                            job->end (number, answered);
+                            job->inFlight = false;
+
+                            if (! job->stopped && job->pendingValues.size() > 0)
+                                job->postSend (*batcher);
+                        });
+}
+
+// Request numbers only ever move forward; the differences are wrap-safe.
+std::optional<bool> KnobBatchProcessor::answerTo (juce::uint32 request) const noexcept
+{
+    const auto ended = shared->lastEnded.load();
+
+    if ((juce::int32) (ended - request) < 0)
+        return std::nullopt;
+
+    if (ended - request >= outcomesKept)
+        return true;
+
+    return shared->answered[request % outcomesKept].load();
+}
+
+void KnobBatchProcessor::Shared::end (juce::uint32 request, bool wasAnswered) noexcept
+{
+    answered[request % outcomesKept] = wasAnswered;
+    lastEnded = request;
 }
 
 bool KnobBatchProcessor::sendKnobRequest (const juce::String& host, int port, const juce::String& path)

@@ -6,7 +6,6 @@
 #include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
-#include "platform/BoundedJson.h"
 #include "platform/BoundedNumber.h"
 #include "platform/BoundedXml.h"
 #include "platform/DatagramIo.h"
@@ -109,7 +108,7 @@ PluginProcessor::PluginProcessor()
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 
     if (wrapperTellsHostAtOnce())
-        holdOwnChangesFromHost();
+        hostNotifications.close();
 
     startTimer (1000);
 }
@@ -121,8 +120,8 @@ PluginProcessor::~PluginProcessor()
     messageCalls.close();
     unitState.close();
 
-    // After this no host thread reaches parameterValueChanged, so nothing is handed to the
-    // change queue while the members go.
+    // After this no host thread reaches parameterValueChanged, so nothing is written into the
+    // host change slots while the members go.
     for (auto* parameter : getParameters())
     {
         parameter->removeListener (this);
@@ -200,17 +199,22 @@ void PluginProcessor::initialiseDeviceState()
             if (auto* channelTwo = apvts.getParameter (channelTwoID))
                 channelPairs.emplace_back (channelOne, channelTwo);
 
+    jassert (channelPairs.size() <= HostChangeSlots::maxCarried);
+
     for (auto* parameter : getParameters())
     {
-        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         const auto knobIndex = ranged != nullptr ? ranged->paramID.getIntValue() : -1;
-        knobIndexOfParameter.push_back (knobIndex);
+        knobOfParameter.emplace_back (knobIndex, ranged);
 
         if (ranged == nullptr)
             continue;
 
-        if (knobIndex >= 0 && knobIndex < (int) heardValues.size())
-            heardValues[(size_t) knobIndex] = ranged->convertFrom0to1 (ranged->getValue());
+        if (knobIndex >= 0 && knobIndex < (int) knobParameters.size())
+            knobParameters[(size_t) knobIndex] = ranged;
+
+        if (knobIndex >= 0 && knobIndex < (int) handledValues.size())
+            handledValues[(size_t) knobIndex] = ranged->convertFrom0to1 (ranged->getValue());
 
         apvts.addParameterListener (ranged->paramID, this);
         parameter->addListener (this);
@@ -272,19 +276,20 @@ const juce::String PluginProcessor::getName() const
     return deviceName;
 }
 
-// The host is told of what the unit changed while the plug-in was inactive: the unit's last
-// report is weighed again on the message thread.
+// The host is told of what changed while the plug-in was inactive, on the message thread.
 void PluginProcessor::prepareToPlay (double, int)
 {
     hostNotifications.open();
-    hostChanges.holdSets (false);
     unitState.postActivation();
 }
 
+// Until the host prepares the plug-in (again), its own changes do not tell the host: reported
+// values wait in untoldValues (a project saved meanwhile holds them, and the last report is
+// weighed again at activation), the plug-in's other own values in ownValuesWaiting.
 void PluginProcessor::releaseResources()
 {
     if (wrapperTellsHostAtOnce())
-        holdOwnChangesFromHost();
+        hostNotifications.close();
 }
 
 // The VST3 and VST2 wrappers tell the host of a change at once, on the message thread, while
@@ -294,16 +299,6 @@ void PluginProcessor::releaseResources()
 bool PluginProcessor::wrapperTellsHostAtOnce() const
 {
     return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_VST;
-}
-
-// Until the host prepares the plug-in (again), its own changes do not tell the host: reported
-// values wait in untoldValues (a project saved meanwhile holds them, and the last report is
-// weighed again at activation), and channel-2 values of a Dual Mono copy wait in the change
-// queue.
-void PluginProcessor::holdOwnChangesFromHost()
-{
-    hostChanges.holdSets (true);
-    hostNotifications.close();
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -449,43 +444,42 @@ bool isOnMessageThread()
 constexpr int autogainIndex = 5;
 constexpr int meterImageIndex = 6;
 constexpr int modeIndex = 10;
-constexpr int dualMonoIndex = 22;
+constexpr int dualMonoIndex = HostChangeSlots::dualMonoIndex;
 constexpr int dualMonoModeOffset = 12;
 } // namespace
 
 // The state's own listener reads the value from the parameter when it is told of a change,
 // and the parameter may by then hold a value written on the message thread after the host's
 // (a report of the unit): on a host thread the value the host set is taken from here instead.
-// The parameter's listeners are told of one change at a time.
+// Nothing but the slot's write runs here, under the parameter's listener lock.
 void PluginProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (parameterIndex < 0 || parameterIndex >= (int) knobIndexOfParameter.size())
+    if (parameterIndex < 0 || parameterIndex >= (int) knobOfParameter.size() || isOnMessageThread())
         return;
 
-    const auto knobIndex = knobIndexOfParameter[(size_t) parameterIndex];
-    const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (getParameters()[parameterIndex]);
+    const auto [knobIndex, parameter] = knobOfParameter[(size_t) parameterIndex];
 
-    if (parameter == nullptr || knobIndex < 0 || knobIndex >= (int) heardValues.size())
+    if (parameter == nullptr)
         return;
 
-    // As for the state's listeners, a value set again unchanged is no change.
     const auto value = parameter->convertFrom0to1 (newValue);
-    const auto heardBefore = heardValues[(size_t) knobIndex].exchange (value);
 
-    if (isOnMessageThread() || juce::approximatelyEqual (heardBefore, value))
-        return;
-
-    hostChanges.push (knobIndex, value);
-
-    if (knobIndex == dualMonoIndex && notesDualMonoTurningOn (value))
-        handOverChannelCopy();
+    if (knobIndex == dualMonoIndex && value >= 0.5f)
+        hostChanges.pushDualMonoOn (value, channelOneValues());
+    else
+        hostChanges.push (knobIndex, value);
 }
 
-bool PluginProcessor::notesDualMonoTurningOn (float newValue) noexcept
+// Any thread: channel 1's normalised values, in the order of channelPairs. Reads the
+// parameters' atomics only.
+HostChangeSlots::ChannelOne PluginProcessor::channelOneValues() const noexcept
 {
-    const auto isOn = newValue >= 0.5f;
-    const auto wasOn = dualMonoAsChanged.exchange (isOn);
-    return isOn && ! wasOn;
+    HostChangeSlots::ChannelOne values {};
+
+    for (size_t i = 0; i < channelPairs.size(); ++i)
+        values[i] = channelPairs[i].first->getValue();
+
+    return values;
 }
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -493,31 +487,23 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (! isOnMessageThread())
         return;
 
-    const auto knobIndex = parameterID.getIntValue();
-    const auto turnsDualMonoOn = knobIndex == dualMonoIndex && notesDualMonoTurningOn (newValue);
-
-    // Changes handed over earlier are older than this one and must not overtake it; a
-    // channel-2 copy still waiting is older too. A report is the exception: what was handed
-    // over before it was applied first, and what a host handed over while it is applied is
-    // newer than the report and follows it.
+    // Changes made on host threads before this one are older and must not overtake it. A
+    // report is the exception: what came before it was applied first, and what a host
+    // changes while it is applied is newer than the report and follows it.
     if (! applyingDeviceData)
-    {
-        hostChanges.passOverSet (knobIndex);
         hostChanges.drain();
-    }
 
-    handleParameterChange (parameterID, newValue, turnsDualMonoOn);
+    handleParameterChange (parameterID.getIntValue(), newValue, nullptr);
 }
 
-// Message thread. turnsDualMonoOn: this change turned Dual Mono on and channel 2 is to take
-// channel 1's values (a change handed over from a host thread has had its copy handed over
-// with it).
-void PluginProcessor::handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn)
+// Message thread, in the order the changes were made. channelOneAtChange: channel 1's values
+// as a host thread's change of Dual Mono found them; without them the change was made here,
+// and channel 1 holds them now.
+void PluginProcessor::handleParameterChange (int knobIndex, float newValue, const HostChangeSlots::ChannelOne* channelOneAtChange)
 {
-    const auto knobIndex = parameterID.getIntValue();
-
     if (knobIndex == dualMonoIndex)
     {
+        const auto turnsDualMonoOn = newValue >= 0.5f && ! dualMono;
         dualMono = newValue >= 0.5f;
         apvts.state.setProperty (Ids::DUAL_MONO, dualMono, nullptr);
 
@@ -526,19 +512,24 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
         if (! applyingDeviceData)
         {
             if (turnsDualMonoOn && ! restoringValues)
-                copyChannelOneToChannelTwo();
+                copyChannelOneToChannelTwo (channelOneAtChange != nullptr ? *channelOneAtChange : channelOneValues(),
+                                            channelOneAtChange != nullptr || ! wrapperTellsHostAtOnce());
 
             resendModeParameter();
         }
     }
 
-    if (knobIndex >= 0 && knobIndex < (int) untoldValues.size())
+    if (knobIndex >= 0 && knobIndex < (int) handledValues.size())
+    {
+        handledValues[(size_t) knobIndex] = newValue;
         untoldValues[(size_t) knobIndex].reset();
+        ownValuesWaiting[(size_t) knobIndex].reset();
 
-    if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) reportedValues.size())
-        reportedValues[(size_t) knobIndex].reset();
+        if (! applyingDeviceData)
+            reportedValues[(size_t) knobIndex].reset();
+    }
 
-    if (isManuallyOverridden (parameterID))
+    if (isManuallyOverridden (knobIndex))
         return;
 
     const auto unitValue = toUnitValue (knobIndex, newValue);
@@ -546,43 +537,39 @@ void PluginProcessor::handleParameterChange (const juce::String& parameterID, fl
     if ((bool) pluginInitValue.getValue() || holdingValuesBack)
         return;
 
-    queueForUnit (parameterID, unitValue);
+    if (const auto* parameter = parameterOf (knobIndex))
+        queueForUnit (parameter->paramID, unitValue);
 }
 
 // A change made on a host thread, applied on the message thread with the effects it had when
-// it was made: it is never part of a report being applied, a restore or a load.
-void PluginProcessor::applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind)
+// it was made: it is never part of a report being applied, a restore or a load. A value the
+// parameter was last handled with is no change, as for the state's own listeners.
+void PluginProcessor::applyHostChange (int knobIndex, float value, const HostChangeSlots::ChannelOne* channelOne)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (shuttingDown)
+    if (shuttingDown || juce::approximatelyEqual (value, handledValues[(size_t) knobIndex]))
         return;
 
     const juce::ScopedValueSetter<bool> notFromReport (applyingDeviceData, false);
     const juce::ScopedValueSetter<bool> notRestoring (restoringValues, false);
     const juce::ScopedValueSetter<bool> notHeldBack (holdingValuesBack, false);
-    auto* parameter = apvts.getParameter (juce::String (knobIndex));
+    auto* parameter = parameterOf (knobIndex);
 
-    if (kind == ParameterChangeQueue::Kind::changed)
+    if (parameter == nullptr || ! reportWroteOver (knobIndex, *parameter, value))
     {
-        if (parameter == nullptr || ! reportWroteOver (knobIndex, *parameter, value))
-        {
-            handleParameterChange (juce::String (knobIndex), value, false);
-            return;
-        }
-
-        // The host's value is the newer one: it is set again, and so sent and held.
-        value = parameter->convertTo0to1 (value);
+        handleParameterChange (knobIndex, value, channelOne);
+        return;
     }
 
-    // A set the host is not to be told of yet waits, held, in the queue.
-    if (parameter != nullptr && ! setOwnValue (*parameter, value))
-        hostChanges.push (knobIndex, value, ParameterChangeQueue::Kind::setTo);
+    // The host's value is the newer one: it is set again, and so sent and held.
+    ownValuesWaiting[(size_t) knobIndex] = parameter->convertTo0to1 (value);
+    setOwnValuesWaiting();
 }
 
 // Whether a report wrote the parameter after a host set it, before the host's change was
-// handed over: the parameter still holds the reported value, not the host's. The report left
-// the unit before the host's value could reach it.
+// handled: the parameter still holds the reported value, not the host's. The report left the
+// unit before the host's value could reach it.
 bool PluginProcessor::reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const
 {
     const auto& reported = reportedValues[(size_t) knobIndex];
@@ -591,41 +578,53 @@ bool PluginProcessor::reportWroteOver (int knobIndex, const juce::RangedAudioPar
     return reported.has_value() && juce::approximatelyEqual (current, *reported) && ! juce::approximatelyEqual (current, hostValue);
 }
 
-// Host thread, when a host change turned Dual Mono on, or the message thread inside a VST
-// wrapper: channel 2 takes channel 1's values as they are now, set on the message thread once
-// the change queue next applies its entries (or, while the host is not to be told, once it
-// prepares the plug-in), unless the host sets channel 2 itself meanwhile. Reads the
-// parameters' atomics only.
-void PluginProcessor::handOverChannelCopy() noexcept
+// Message thread, when Dual Mono turns on: channel 2 takes channel 1's values as the change
+// found them, except where channel 2 holds a newer change of its own not handled yet. A VST
+// wrapper keeps a change its host makes from being told back to the host by a mark on the
+// thread the host makes it on, and the host's thread may be the message thread (on Windows it
+// is): VST3's mark lasts until the host's change returns, and would keep the copy from the
+// host too; VST2's lasts until the wrapper hears of the next change on that thread, which
+// would be the copy, and the host would hear its own change instead. So inside those wrappers
+// a copy of a change made here waits until the change has returned (atOnce false).
+void PluginProcessor::copyChannelOneToChannelTwo (const HostChangeSlots::ChannelOne& channelOne, bool atOnce)
 {
-    for (const auto& [channelOne, channelTwo] : channelPairs)
+    for (size_t i = 0; i < channelPairs.size(); ++i)
     {
-        const auto value = channelOne->getValue();
+        auto* channelTwo = channelPairs[i].second;
+        const auto knobIndex = (size_t) channelTwo->paramID.getIntValue();
+        const auto changedSince = ! juce::approximatelyEqual (channelTwo->convertFrom0to1 (channelTwo->getValue()), handledValues[knobIndex]);
 
-        if (! juce::approximatelyEqual (value, channelTwo->getValue()))
-            hostChanges.push (channelTwo->paramID.getIntValue(), value, ParameterChangeQueue::Kind::setTo);
+        if (! changedSince && ! juce::approximatelyEqual (channelOne[i], channelTwo->getValue()))
+            ownValuesWaiting[knobIndex] = channelOne[i];
+    }
+
+    if (atOnce)
+        setOwnValuesWaiting();
+    else
+        hostChanges.wake();
+}
+
+// Message thread: sets the plug-in's own values that wait, as far as the host may be told.
+void PluginProcessor::setOwnValuesWaiting()
+{
+    for (const auto& [knobIndex, parameter] : knobOfParameter)
+    {
+        if (parameter == nullptr || knobIndex < 0 || knobIndex >= (int) ownValuesWaiting.size())
+            continue;
+
+        if (const auto value = ownValuesWaiting[(size_t) knobIndex])
+            if (setOwnValue (*parameter, *value))
+                ownValuesWaiting[(size_t) knobIndex].reset();
     }
 }
 
-// Message thread, while the change that turned Dual Mono on is still being told to its
-// listeners. A VST wrapper keeps a change its host makes from being told back to the host by
-// a mark on the thread the host makes it on, and the host's thread may be the message thread
-// (on Windows it is): VST3's mark lasts until the host's change returns, and would keep the
-// copy from the host too; VST2's lasts until the wrapper hears of the next change on that
-// thread, which would be the copy, and the host would hear its own change instead. So inside
-// those wrappers the copy is handed over and made once the change has returned, as it is when
-// the host turns Dual Mono on on a thread of its own.
-void PluginProcessor::copyChannelOneToChannelTwo()
+// Message thread, once the host has prepared the plug-in: the host is told of the plug-in's
+// own values that waited, and of what the unit changed meanwhile (its last report is weighed
+// again).
+void PluginProcessor::applyActivation()
 {
-    if (wrapperTellsHostAtOnce())
-    {
-        handOverChannelCopy();
-        return;
-    }
-
-    for (const auto& [channelOne, channelTwo] : channelPairs)
-        if (! juce::approximatelyEqual (channelOne->getValue(), channelTwo->getValue()))
-            setOwnValue (*channelTwo, channelOne->getValue());
+    setOwnValuesWaiting();
+    handleDeviceJson (unitState.lastWeighedReport().knobsText, unitState.lastWeighedReport().sender);
 }
 
 // Message thread: a change the plug-in makes by itself. Every such change tells the host
@@ -635,8 +634,8 @@ bool PluginProcessor::setOwnValue (juce::RangedAudioParameter& parameter, float 
     return hostNotifications.pass ([&] { parameter.setValueNotifyingHost (value); });
 }
 
-// Sets parameters as a restore or a preset load does. Changes handed over before it keep
-// their own effects.
+// Sets parameters as a restore or a preset load does. Changes made on host threads before it
+// keep their own effects.
 void PluginProcessor::restoreValues (const std::function<void()>& setValues, bool sendToUnit)
 {
     hostChanges.drain();
@@ -684,10 +683,43 @@ void PluginProcessor::sendAllParametersToDevice()
     }
 }
 
-bool PluginProcessor::isManuallyOverridden (const juce::String& parameterID) const
+bool PluginProcessor::isManuallyOverridden (int knobIndex)
 {
-    const auto parameterState = apvts.state.getChildWithProperty ("id", parameterID);
-    return (bool) parameterState.getChildWithName (Ids::MANUAL_OVERRIDE).getProperty (Ids::MANUAL_OVERRIDE, false);
+    return (bool) parameterStateOf (knobIndex).getChildWithName (Ids::MANUAL_OVERRIDE).getProperty (Ids::MANUAL_OVERRIDE, false);
+}
+
+// The child of the state tree whose "id" is the knob index, looked up once per tree (a preset
+// may replace the whole tree) and again after children of the tree came or went, rather than
+// by comparing every child's id each time.
+const juce::ValueTree& PluginProcessor::parameterStateOf (int knobIndex)
+{
+    static const juce::Identifier idProperty { "id" };
+    static const juce::ValueTree none;
+
+    if (knobIndex < 0 || knobIndex >= (int) parameterStates.size())
+        return none;
+
+    if (parameterStatesOf != apvts.state)
+    {
+        parameterStatesOf = apvts.state;
+        parameterStates.fill ({});
+
+        for (const auto& child : apvts.state)
+        {
+            const auto id = child[idProperty].toString();
+            const auto index = id.getIntValue();
+
+            if (index >= 0 && index < (int) parameterStates.size() && id == juce::String (index) && ! parameterStates[(size_t) index].isValid())
+                parameterStates[(size_t) index] = child;
+        }
+    }
+
+    return parameterStates[(size_t) knobIndex];
+}
+
+juce::RangedAudioParameter* PluginProcessor::parameterOf (int knobIndex) const noexcept
+{
+    return knobIndex >= 0 && knobIndex < (int) knobParameters.size() ? knobParameters[(size_t) knobIndex] : nullptr;
 }
 
 // The unit's scale differs from the host's for three controls; the unit takes whole numbers,
@@ -722,37 +754,12 @@ void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitV
 
 namespace
 {
-const juce::Identifier knobsKey { "knobs" };
-const juce::Identifier compKey { "comp" };
-
-// A knob element carries the value first and the override flag fifth.
-constexpr int knobValueMember = 0;
-constexpr int overrideFlagMember = 4;
-
 constexpr int highestKnobIndex = 22;
 constexpr int bypassIndex = 14;
 
 bool isUnusedKnobIndex (int knobIndex)
 {
     return knobIndex == 4 || knobIndex == 9 || knobIndex == 13;
-}
-
-// A meter member as an int; numbers beyond int's range saturate instead of overflowing.
-// Not-a-number, the infinities and a string that is no finite number give nothing.
-std::optional<int> meterValue (const juce::var& member)
-{
-    const auto value = BoundedJson::number (member);
-
-    if (! value.has_value() || ! std::isfinite (*value))
-        return std::nullopt;
-
-    return (int) juce::jlimit<double> (INT_MIN, INT_MAX, *value);
-}
-
-void setMeterProperty (juce::ValueTree& state, const juce::Identifier& property, const juce::var& member)
-{
-    if (const auto value = meterValue (member))
-        state.setProperty (property, *value, nullptr);
 }
 } // namespace
 
@@ -763,87 +770,51 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
     if (reportText.isEmpty() || address != apvts.state[Ids::DEVICE_IP].toString())
         return;
 
-    // Host changes handed over before the report was handled are older than it: they are
-    // sent first, and so hold against it.
+    // Host changes made before the report was handled are older than it: they are sent
+    // first, and so hold against it.
     hostChanges.drain();
 
     const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
+    const auto report = UnitReport::decode (reportText);
 
-    const auto report = BoundedJson::parse (reportText);
-    auto* object = report.getDynamicObject();
+    applyKnobReport (report);
 
-    if (object == nullptr)
-        return;
-
-    if (object->hasProperty (knobsKey) && ! applyKnobReport (object->getProperty (knobsKey)))
-        return;
-
-    if (object->hasProperty (compKey))
-        applyMeterReport (object->getProperty (compKey));
+    if (! report.endedEarly)
+        applyMeterReport (report);
 }
 
-// Returns false when a malformed element ends the handling of the whole report. A "knobs"
-// value that is no array is passed over; the meters of the report still count.
-bool PluginProcessor::applyKnobReport (const juce::var& knobs)
+void PluginProcessor::applyKnobReport (const UnitReport& report)
 {
-    const auto* elements = knobs.getArray();
+    const auto mouseDrag = (bool) apvts.state[Ids::MOUSE_DRAG];
 
-    if (elements == nullptr || elements->isEmpty())
-        return true;
-
-    for (int knobIndex = 0; knobIndex < elements->size(); ++knobIndex)
+    for (int knobIndex = 0; knobIndex < report.knobCount; ++knobIndex)
     {
-        const auto* members = elements->getReference (knobIndex).getArray();
-
-        // An element that is no array, or too short to hold the override flag, stops the
-        // report here: what came before it stays applied.
-        if (members == nullptr || members->size() <= overrideFlagMember)
-            return false;
-
-        const auto reported = BoundedJson::number (members->getReference (knobValueMember));
-        const auto value = reported.has_value() ? toParameterScale (*reported) : std::nullopt;
-        const auto isOverridden = BoundedJson::flag (members->getReference (overrideFlagMember));
+        const auto& knob = report.knobs[(size_t) knobIndex];
 
         // The unit's own hand on a knob always counts.
-        if (isOverridden && knobIndex < (int) sentValues.size())
+        if (knob.overridden)
             sentValues[(size_t) knobIndex] = {};
 
-        if (apvts.getParameter (juce::String (knobIndex)) != nullptr && value.has_value())
-        {
-            const auto mouseDrag = (bool) apvts.state[Ids::MOUSE_DRAG];
+        if (parameterOf (knobIndex) != nullptr && knob.value.has_value() && (knob.overridden || (! mouseDrag && ! keepSessionValues)))
+            applyDeviceKnobValue (knobIndex, *knob.value);
 
-            if (isOverridden || (! mouseDrag && ! keepSessionValues))
-                applyDeviceKnobValue (knobIndex, *value);
-        }
-
-        storeOverrideFlag (knobIndex, isOverridden);
+        storeOverrideFlag (knobIndex, knob.overridden);
     }
 
-    pluginInitValue = false;
-    return true;
+    if (report.knobsComplete)
+        pluginInitValue = false;
 }
 
-void PluginProcessor::applyMeterReport (const juce::var& meters)
+void PluginProcessor::applyMeterReport (const UnitReport& report)
 {
     static const juce::Identifier compRightId { "COMP_R" };
     auto& state = apvts.state;
 
-    if (const auto* values = meters.getArray())
-    {
-        if (values->size() >= 2)
-        {
-            setMeterProperty (state, Ids::COMP, values->getReference (1));
-            setMeterProperty (state, compRightId, values->getReference (0));
-        }
-        else if (values->size() == 1)
-        {
-            setMeterProperty (state, Ids::COMP, values->getReference (0));
-        }
-    }
-    else if (meters.isInt() || meters.isInt64())
-    {
-        state.setProperty (Ids::COMP, (int) meters, nullptr);
-    }
+    if (report.meter.has_value())
+        state.setProperty (Ids::COMP, *report.meter, nullptr);
+
+    if (report.meterRight.has_value())
+        state.setProperty (compRightId, *report.meterRight, nullptr);
 }
 
 // The unit's scale back into the host's: the inverses of the transforms used when sending.
@@ -856,7 +827,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
     {
         // The switches take the reported value as their normalised value, kept within the
         // normalised range so that a unit reporting 255 for "on" gives a plain "on".
-        if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+        if (auto* parameter = parameterOf (knobIndex))
             applyReportedValue (knobIndex, *parameter, juce::jlimit (0.0f, 1.0f, reportedValue));
 
         return;
@@ -872,7 +843,7 @@ void PluginProcessor::applyDeviceKnobValue (int knobIndex, float reportedValue)
 
 void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 {
-    if (auto* parameter = apvts.getParameter (juce::String (knobIndex)))
+    if (auto* parameter = parameterOf (knobIndex))
         applyReportedValue (knobIndex, *parameter, legalNormalisedValue (*parameter, value));
 }
 
@@ -968,7 +939,7 @@ bool PluginProcessor::holdsSentValue (int knobIndex, float reportedUnitValue)
 
 void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
 {
-    auto parameterState = apvts.state.getChildWithProperty ("id", juce::String (knobIndex));
+    auto parameterState = parameterStateOf (knobIndex);
 
     if (! parameterState.isValid())
         return;
@@ -1027,6 +998,18 @@ void PluginProcessor::weighReportTextFromTree (const juce::Identifier& property,
 
     if (text != weighedText)
         handleDeviceJson (text, state[Ids::DEVICE_IP].toString());
+}
+
+void PluginProcessor::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
+{
+    if (parent == apvts.state)
+        parameterStatesOf = {};
+}
+
+void PluginProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
+{
+    if (parent == apvts.state)
+        parameterStatesOf = {};
 }
 
 void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)

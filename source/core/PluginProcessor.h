@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/ButtonInfo.h"
+#include "core/HostChangeSlots.h"
 #include "core/HostNotificationGate.h"
 #include "core/KnobBatchProcessor.h"
 #include "core/KnobInfo.h"
 #include "core/LockedText.h"
-#include "core/ParameterChangeQueue.h"
 #include "core/PresetManager.h"
 #include "state/MessageThreadGate.h"
 #include "state/StateChanges.h"
 #include "core/UDPReceiver.h"
+#include "core/UnitReport.h"
 #include "core/UnitStateOwner.h"
 #include "rvl_broadcast/Broadcast.h"
 #include "rvl_device_finder/DeviceFinder.h"
@@ -63,8 +64,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Runs on whatever thread set the parameter, with the value it was set to. A change made
-    // on a host thread is handed over to the message thread, without allocating or locking,
-    // and handled there within a few milliseconds.
+    // on a host thread is written into its slot, without allocating or locking, and handled
+    // on the message thread as soon as that thread wakes.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
@@ -114,26 +115,27 @@ public:
 private:
     void timerCallback() override;
 
-    bool notesDualMonoTurningOn (float newValue) noexcept;
-
     void fillControlTables();
     void initialiseDeviceState();
 
-    void handleParameterChange (const juce::String& parameterID, float newValue, bool turnsDualMonoOn);
-    void applyHostChange (int knobIndex, float value, ParameterChangeQueue::Kind kind);
-    void handOverChannelCopy() noexcept;
+    void handleParameterChange (int knobIndex, float newValue, const HostChangeSlots::ChannelOne* channelOneAtChange);
+    void applyHostChange (int knobIndex, float value, const HostChangeSlots::ChannelOne* channelOne);
+    HostChangeSlots::ChannelOne channelOneValues() const noexcept;
     void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
-    void copyChannelOneToChannelTwo();
+    void copyChannelOneToChannelTwo (const HostChangeSlots::ChannelOne& channelOne, bool atOnce);
+    void setOwnValuesWaiting();
+    void applyActivation();
     bool setOwnValue (juce::RangedAudioParameter& parameter, float value);
     bool wrapperTellsHostAtOnce() const;
-    void holdOwnChangesFromHost();
     void resendModeParameter();
-    bool isManuallyOverridden (const juce::String& parameterID) const;
+    bool isManuallyOverridden (int knobIndex);
+    const juce::ValueTree& parameterStateOf (int knobIndex);
+    juce::RangedAudioParameter* parameterOf (int knobIndex) const noexcept;
     float toUnitValue (int knobIndex, float value) const;
     void queueForUnit (const juce::String& parameterID, float unitValue);
 
-    bool applyKnobReport (const juce::var& knobs);
-    void applyMeterReport (const juce::var& meters);
+    void applyKnobReport (const UnitReport& report);
+    void applyMeterReport (const UnitReport& report);
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
     void applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target);
@@ -153,6 +155,8 @@ private:
     void saveDeviceSettings();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
     void replayLastKnobReport();
     void weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText);
@@ -214,10 +218,6 @@ private:
     bool dualMono = false;
     bool applyingDeviceData = false;
 
-    // Dual Mono as of the latest change on any thread, in the order the changes were made:
-    // whether a change turns Dual Mono on is decided when it is made, not when it is handled.
-    std::atomic<bool> dualMonoAsChanged { false };
-
     // Message thread: set while a restore or a preset load sets the parameters. They take
     // exactly the values they hold (turning Dual Mono on copies nothing), and while the
     // values are held back they stay in the plug-in.
@@ -245,25 +245,41 @@ private:
     // a row showing an earlier value after a confirmation are the unit's own move back.
     static constexpr int confirmingReports = 2;
 
-    std::array<SentValue, ParameterChangeQueue::numKnobs> sentValues {};
+    std::array<SentValue, HostChangeSlots::numKnobs> sentValues {};
 
     // Message thread: per knob index, the value the unit's last weighed report showed, in the
     // unit's scale.
-    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> shownValues {};
+    std::array<std::optional<float>, HostChangeSlots::numKnobs> shownValues {};
 
     // Message thread: per knob index, the value a report set the parameter to, until any
     // other change of the knob is handled.
-    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> reportedValues {};
+    std::array<std::optional<float>, HostChangeSlots::numKnobs> reportedValues {};
 
     // Message thread: per knob index, a value the unit reported that the parameter could not
     // take while the host had the plug-in inactive. A project saved meanwhile holds it.
-    std::array<std::optional<float>, ParameterChangeQueue::numKnobs> untoldValues {};
+    std::array<std::optional<float>, HostChangeSlots::numKnobs> untoldValues {};
 
-    // The knob index of each parameter, by its index among the processor's parameters, looked
-    // up once so that any thread can read it; and per knob index the value the parameter's
-    // listeners heard of last, on any thread.
-    std::vector<int> knobIndexOfParameter;
-    std::array<std::atomic<float>, ParameterChangeQueue::numKnobs> heardValues {};
+    // Message thread: per knob index, the value the last change handled gave the parameter
+    // (in its own range). A parameter holding another value has a newer change on its way.
+    std::array<float, HostChangeSlots::numKnobs> handledValues {};
+
+    // Message thread: per knob index, a value the plug-in gives the parameter by itself (a Dual
+    // Mono copy, a host's value set again over a report) that it has not set yet: inside a VST
+    // wrapper a copy waits until the change that caused it has returned, and while the host has
+    // the plug-in inactive every such value waits for the activation. Normalised. Any change of
+    // the knob handled meanwhile is newer, and ends it.
+    std::array<std::optional<float>, HostChangeSlots::numKnobs> ownValuesWaiting {};
+
+    // The knob index and the parameter of each of the processor's parameters, by its index
+    // among them, looked up once so that any thread can read them.
+    std::vector<std::pair<int, juce::RangedAudioParameter*>> knobOfParameter;
+    std::array<juce::RangedAudioParameter*, HostChangeSlots::numKnobs> knobParameters {};
+
+    // Message thread: the children of parameterStatesOf (the state tree when they were looked
+    // up; invalid once children came or went since) by knob index, invalid for an index
+    // without one.
+    juce::ValueTree parameterStatesOf;
+    std::array<juce::ValueTree, HostChangeSlots::numKnobs> parameterStates;
 
     // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
     std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;
@@ -273,7 +289,7 @@ private:
     std::unique_ptr<Broadcast> broadcast;
     UnitStateOwner unitState { apvts.state,
                                { [this] (const juce::String& text, const juce::String& sender) { handleDeviceJson (text, sender); },
-                                 [this] { handleDeviceJson (unitState.lastWeighedReport().knobsText, unitState.lastWeighedReport().sender); } } };
+                                 [this] { applyActivation(); } } };
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
     std::atomic<bool> shuttingDown { false };
@@ -312,7 +328,8 @@ private:
     bool checkRunning = false;
 
     HostNotificationGate hostNotifications;
-    ParameterChangeQueue hostChanges { [this] (int knobIndex, float value, ParameterChangeQueue::Kind kind) { applyHostChange (knobIndex, value, kind); } };
+    HostChangeSlots hostChanges { [this] (int knobIndex, float value, const HostChangeSlots::ChannelOne* channelOne) { applyHostChange (knobIndex, value, channelOne); },
+                                  [this] { setOwnValuesWaiting(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

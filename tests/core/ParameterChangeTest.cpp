@@ -586,24 +586,16 @@ Outcome runSteps (const std::vector<Step>& steps, bool hostThreads)
     return outcome;
 }
 
-TEST (HostThreadChangeTest, HostThreadChangesHaveTheEffectsOfTheSameChangesOnTheMessageThread)
+struct StepsCase
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps;
-    };
+    const char* name;
+    std::vector<Step> steps;
+};
 
-    const Case cases[] = {
-        { "Dual Mono on, then channel 2 set", { { "22", 1, true }, { "15", 30, true } } },
-        { "Dual Mono on and off again at once", { { "22", 1, true }, { "22", 0, true } } },
-        { "Dual Mono on while a report is applied", { { "22", 1, true }, { "report", 77, false } } },
-        { "Dual Mono off while a report is applied", { { "22", 1, false }, { "10", 5, false }, { "22", 0, true }, { "report", 66, false } } },
-        { "Mode after Dual Mono on", { { "22", 1, true }, { "10", 5, true } } },
-        { "channel 1 after Dual Mono on", { { "22", 1, true }, { "3", 40, true } } },
-        { "on, off, on with channel 2 between", { { "22", 1, true }, { "22", 0, true }, { "18", 90, true }, { "22", 1, true } } },
-    };
-
+// Each case once on the message thread and once with its marked steps on host threads: the
+// unit receives the same, and the parameters end the same.
+void expectHostThreadsGiveTheMessageThreadsEffects (const std::vector<StepsCase>& cases)
+{
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.name);
@@ -614,6 +606,35 @@ TEST (HostThreadChangeTest, HostThreadChangesHaveTheEffectsOfTheSameChangesOnThe
         EXPECT_EQ (fromHostThreads.sent, onMessageThread.sent);
         EXPECT_EQ (fromHostThreads.parameters, onMessageThread.parameters);
     }
+}
+
+TEST (HostThreadChangeTest, HostThreadChangesHaveTheEffectsOfTheSameChangesOnTheMessageThread)
+{
+    const std::vector<StepsCase> cases {
+        { "Dual Mono on, then channel 2 set", { { "22", 1, true }, { "15", 30, true } } },
+        { "Dual Mono on and off again at once", { { "22", 1, true }, { "22", 0, true } } },
+        { "Dual Mono on while a report is applied", { { "22", 1, true }, { "report", 77, false } } },
+        { "Dual Mono off while a report is applied", { { "22", 1, false }, { "10", 5, false }, { "22", 0, true }, { "report", 66, false } } },
+        { "Mode after Dual Mono on", { { "22", 1, true }, { "10", 5, true } } },
+        { "channel 1 after Dual Mono on", { { "22", 1, true }, { "3", 40, true } } },
+        { "on, off, on with channel 2 between", { { "22", 1, true }, { "22", 0, true }, { "18", 90, true }, { "22", 1, true } } },
+    };
+
+    expectHostThreadsGiveTheMessageThreadsEffects (cases);
+}
+
+// Dual Mono's edges among other changes made on a host thread, which the message thread takes
+// together: each edge counts in its place, with channel 1 as it was then.
+TEST (HostThreadChangeTest, DualMonoEdgesAmongHostThreadChangesHaveTheirMessageThreadEffects)
+{
+    const std::vector<StepsCase> cases {
+        { "channel 1 moved after Dual Mono on, then off and on again", { { "22", 1, true }, { "0", 40, true }, { "22", 0, true }, { "22", 1, true } } },
+        { "channel 2 set between on and off", { { "22", 1, true }, { "15", 30, true }, { "22", 0, true } } },
+        { "channel 1 moved after Dual Mono on, then off", { { "22", 1, true }, { "3", 70, true }, { "22", 0, true } } },
+        { "a value set again unchanged among changes", { { "0", 100, true }, { "22", 1, true }, { "0", 100, true } } },
+    };
+
+    expectHostThreadsGiveTheMessageThreadsEffects (cases);
 }
 
 // A host automates from its own thread and deletes the processor there, as JUCE's Linux

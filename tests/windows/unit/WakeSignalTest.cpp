@@ -1,4 +1,4 @@
-#include "core/ParameterChangeQueue.h"
+#include "core/HostChangeSlots.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ public:
 TEST (WakeSignalTest, AChangeWhoseWakeUpWasRefusedIsStillApplied)
 {
     std::vector<float> applied;
-    ParameterChangeQueue queue ([&] (int, float value, ParameterChangeQueue::Kind) { applied.push_back (value); });
+    HostChangeSlots queue ([&] (int, float value, const HostChangeSlots::ChannelOne*) { applied.push_back (value); }, nullptr);
 
     std::thread host ([&]
                       {
@@ -111,7 +111,7 @@ TEST (WakeSignalTest, AChangeWhoseWakeUpWasRefusedIsStillApplied)
 
     EXPECT_TRUE (pumpUntil ([&] { return applied.size() == 1; }));
 
-    pumpFor (100); // the queue rests again
+    pumpFor (100);
     std::thread ([&] { queue.push (3, 2.0f); }).join();
     EXPECT_TRUE (pumpUntil ([&] { return applied.size() == 2; }));
     EXPECT_EQ (applied, (std::vector<float> { 1.0f, 2.0f }));
