@@ -336,7 +336,7 @@ TEST_F (BroadcastTest, AListRebuildPostedBeforeDestructionChangesNothing)
     pumpUntil ([] { return true; });
 
     EXPECT_EQ (state.getChildWithName (Ids::DEVICE_IP_LIST).getNumChildren(), 0);
-    EXPECT_EQ ((int) state[Ids::DEVICE_COUNT], 1) << "single property writes land after their writer has gone";
+    EXPECT_FALSE (state.hasProperty (Ids::DEVICE_COUNT)) << "nothing a sweep posted lands after its writer has gone";
     EXPECT_FALSE ((bool) state[Ids::BROADCAST]);
 }
 

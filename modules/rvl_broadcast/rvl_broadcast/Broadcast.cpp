@@ -1,6 +1,5 @@
 #include "rvl_broadcast/Broadcast.h"
 
-#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/DatagramIo.h"
 #include "platform/InterfaceTable.h"
@@ -95,9 +94,8 @@ Broadcast::Broadcast (const juce::String& typeName, juce::ValueTree& stateTree)
 
 Broadcast::~Broadcast()
 {
-    messageCalls.close();
-    state.removeListener (this);
     cancelAll();
+    state.removeListener (this);
     pool.removeAllJobs (true, 3000);
 }
 
@@ -168,6 +166,7 @@ int Broadcast::broadcastToAllInterfaces()
 
 void Broadcast::cancelAll()
 {
+    messageCalls.close();
     abortRequested = true;
     openSockets.shutAll();
 }
@@ -280,9 +279,14 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
     publishPropertyAsync (Ids::DEVICE_COUNT, unitCount);
 }
 
+// On the message thread the write lands at once; from a sweep's thread it goes through the
+// gate, like the list, so that nothing lands once teardown has begun.
 void Broadcast::publishPropertyAsync (const juce::Identifier& property, const juce::var& value)
 {
-    StateWrite::setProperty (snapshot.currentTree(), property, value);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        state.setProperty (property, value, nullptr);
+    else
+        messageCalls.post ([this, property, value] { state.setProperty (property, value, nullptr); });
 }
 
 void Broadcast::publishListSnapshotAsync()

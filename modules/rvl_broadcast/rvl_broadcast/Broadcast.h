@@ -34,7 +34,9 @@ public:
     int broadcastToAllInterfaces();
 
     // Ends the sweep and every probe at once, wherever they wait, and makes every later
-    // sweep return -1 at once; for the owner's teardown, from any thread. It cannot be undone.
+    // sweep return -1 at once; nothing posted to the message thread lands from then on (a
+    // write running there is waited for). For the owner's teardown, from any thread. It
+    // cannot be undone.
     void cancelAll();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
