@@ -126,23 +126,28 @@ int Broadcast::broadcastToAllInterfaces()
     }
 
     // Shared with the jobs' callbacks, which may report after an aborted sweep has returned.
+    // The last job to report publishes what the sweep found, and only then lets the sweep
+    // return: a caller that pumps the message thread after the sweep finds the list there.
     auto pendingJobs = std::make_shared<std::atomic<int>> ((int) addresses.size());
+    auto unreportedJobs = std::make_shared<std::atomic<int>> ((int) addresses.size());
     auto answeredJobs = std::make_shared<std::atomic<int>> (0);
 
-    const BroadcastJob::Callback callback = [this, pendingJobs, answeredJobs] (bool ok, const juce::String&, const juce::String&)
+    const BroadcastJob::Callback callback = [this, pendingJobs, unreportedJobs, answeredJobs] (bool ok, const juce::String&, const juce::String&)
     {
         // An answer alone chooses no unit, so it says nothing about CONNECTION: that is
         // the processor's, once it has made a unit the current one.
         if (ok)
             ++*answeredJobs;
 
-        if (--*pendingJobs == 0)
+        if (--*unreportedJobs == 0)
         {
             if (*answeredJobs > 0)
                 publishListSnapshotAsync();
 
             publishPropertyAsync (Ids::BROADCAST, false);
         }
+
+        --*pendingJobs;
     };
 
     for (const auto address : addresses)
@@ -154,6 +159,7 @@ int Broadcast::broadcastToAllInterfaces()
     {
         if (const auto address = addressFromText (fallbackAddress); address != 0)
         {
+            *unreportedJobs = 1;
             *pendingJobs = 1;
             addJob ((int) address, callback);
             waitForJobs (*pendingJobs);
