@@ -39,12 +39,15 @@ if(NOT zvx_applied_digest STREQUAL zvx_patch_digest)
     endforeach()
 
     foreach(patch_file IN LISTS zvx_juce_patches)
-        # The files a patch changes ("+++ b/<file>") become copies of their own first.
+        # The files a patch changes ("+++ b/<file>") become copies of their own first, once:
+        # a later patch of the same file applies on top of the earlier ones.
         file(STRINGS "${patch_file}" changed_files REGEX "^\\+\\+\\+ ")
         foreach(changed_file IN LISTS changed_files)
             string(REGEX REPLACE "^\\+\\+\\+ [^/]*/([^\t]*).*$" "\\1" changed_file "${changed_file}")
-            file(REMOVE "${zvx_patched_juce}/${changed_file}")
-            file(COPY_FILE "${JUCE_MODULES_DIR}/${changed_file}" "${zvx_patched_juce}/${changed_file}")
+            if(IS_SYMLINK "${zvx_patched_juce}/${changed_file}")
+                file(REMOVE "${zvx_patched_juce}/${changed_file}")
+                file(COPY_FILE "${JUCE_MODULES_DIR}/${changed_file}" "${zvx_patched_juce}/${changed_file}")
+            endif()
         endforeach()
 
         execute_process(
