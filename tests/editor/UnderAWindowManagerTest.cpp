@@ -25,7 +25,16 @@ class UnderAWindowManagerTest : public EditorFixture
 protected:
     void SetUp() override
     {
-        display.reset (XOpenDisplay (nullptr));
+        // While many tests connect to the shared display at once, the server may turn one
+        // connection away for a moment.
+        for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt)
+        {
+            display.reset (XOpenDisplay (nullptr));
+
+            if (display == nullptr)
+                juce::Thread::sleep (100);
+        }
+
         ASSERT_NE (display, nullptr);
 
         if (! windowManagerRuns())
