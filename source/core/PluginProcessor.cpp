@@ -883,7 +883,7 @@ void PluginProcessor::storeUntoldValue (int knobIndex, std::optional<float> valu
 
 std::optional<float> PluginProcessor::untoldValue (int knobIndex) const
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (knobIndex < 0 || knobIndex >= (int) untoldValues.size())
         return std::nullopt;
@@ -893,13 +893,13 @@ std::optional<float> PluginProcessor::untoldValue (int knobIndex) const
 
 void PluginProcessor::addUntoldValueListener (UntoldValueListener* listener)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     untoldValueListeners.add (listener);
 }
 
 void PluginProcessor::removeUntoldValueListener (UntoldValueListener* listener)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     untoldValueListeners.remove (listener);
 }
 

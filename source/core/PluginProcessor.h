@@ -76,9 +76,11 @@ public:
         virtual void untoldValueChanged (int knobIndex) = 0;
     };
 
-    // Message thread: the value the unit reported for a knob that its parameter could not take
-    // while the host kept the plug-in inactive, in the parameter's own range; none when the
-    // parameter holds what the unit showed last. The host sets it once it activates the plug-in.
+    // The value the unit reported for a knob that its parameter could not take while the host
+    // kept the plug-in inactive, in the parameter's own range; none when the parameter holds
+    // what the unit showed last. The host sets it once it activates the plug-in. Read and
+    // listened to on the message thread, or on a thread that holds the message manager's lock
+    // (JUCE's Linux VST3 wrapper makes the window that way).
     std::optional<float> untoldValue (int knobIndex) const;
     void addUntoldValueListener (UntoldValueListener* listener);
     void removeUntoldValueListener (UntoldValueListener* listener);
