@@ -522,7 +522,7 @@ void PluginProcessor::handleParameterChange (int knobIndex, float newValue, cons
     if (knobIndex >= 0 && knobIndex < (int) handledValues.size())
     {
         handledValues[(size_t) knobIndex] = newValue;
-        untoldValues[(size_t) knobIndex].reset();
+        storeUntoldValue (knobIndex, std::nullopt);
         ownValuesWaiting[(size_t) knobIndex].reset();
 
         if (! applyingDeviceData)
@@ -856,8 +856,7 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
     if (held)
         return;
 
-    auto& untold = untoldValues[(size_t) knobIndex];
-    untold.reset();
+    storeUntoldValue (knobIndex, std::nullopt);
 
     if (juce::approximatelyEqual (parameter.getValue(), target))
         return;
@@ -865,7 +864,43 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
     if (setOwnValue (parameter, target))
         reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
     else
-        untold = parameter.convertFrom0to1 (target);
+        storeUntoldValue (knobIndex, parameter.convertFrom0to1 (target));
+}
+
+// Message thread: a window shows a value that waits in place of its parameter's.
+void PluginProcessor::storeUntoldValue (int knobIndex, std::optional<float> value)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto& untold = untoldValues[(size_t) knobIndex];
+
+    if (untold == value)
+        return;
+
+    untold = value;
+    untoldValueListeners.call ([knobIndex] (UntoldValueListener& listener) { listener.untoldValueChanged (knobIndex); });
+}
+
+std::optional<float> PluginProcessor::untoldValue (int knobIndex) const
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    if (knobIndex < 0 || knobIndex >= (int) untoldValues.size())
+        return std::nullopt;
+
+    return untoldValues[(size_t) knobIndex];
+}
+
+void PluginProcessor::addUntoldValueListener (UntoldValueListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    untoldValueListeners.add (listener);
+}
+
+void PluginProcessor::removeUntoldValueListener (UntoldValueListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    untoldValueListeners.remove (listener);
 }
 
 namespace

@@ -69,6 +69,22 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
+    // Hears, on the message thread, that the value waiting for a knob (untoldValue) changed.
+    struct UntoldValueListener
+    {
+        virtual ~UntoldValueListener() = default;
+        virtual void untoldValueChanged (int knobIndex) = 0;
+    };
+
+    // The value the unit reported for a knob that its parameter could not take while the host
+    // kept the plug-in inactive, in the parameter's own range; none when the parameter holds
+    // what the unit showed last. The host sets it once it activates the plug-in. Read and
+    // listened to on the message thread, or on a thread that holds the message manager's lock
+    // (JUCE's Linux VST3 wrapper makes the window that way).
+    std::optional<float> untoldValue (int knobIndex) const;
+    void addUntoldValueListener (UntoldValueListener* listener);
+    void removeUntoldValueListener (UntoldValueListener* listener);
+
     // Queues every parameter for the unit, without the start-up and override gates.
     void sendAllParametersToDevice();
 
@@ -139,6 +155,7 @@ private:
     void applyDeviceKnobValue (int knobIndex, float reportedValue);
     void setParameterFromDevice (int knobIndex, float value);
     void applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target);
+    void storeUntoldValue (int knobIndex, std::optional<float> value);
     bool reportWroteOver (int knobIndex, const juce::RangedAudioParameter& parameter, float hostValue) const;
     bool holdsSentValue (int knobIndex, float reportedUnitValue);
     void holdSentValue (int knobIndex, float unitValue, juce::uint32 request);
@@ -258,6 +275,7 @@ private:
     // Message thread: per knob index, a value the unit reported that the parameter could not
     // take while the host had the plug-in inactive. A project saved meanwhile holds it.
     std::array<std::optional<float>, HostChangeSlots::numKnobs> untoldValues {};
+    juce::ListenerList<UntoldValueListener> untoldValueListeners;
 
     // Message thread: per knob index, the value the last change handled gave the parameter
     // (in its own range). A parameter holding another value has a newer change on its way.

@@ -139,10 +139,18 @@ ZVXEditor::ZVXEditor (RVL::PluginProcessor& processorToControl, juce::AudioProce
     }
 
     menuButton->toFront (false);
+
+    processor.addUntoldValueListener (this);
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (processor.untoldValue (withId->paramID.getIntValue()).has_value())
+                untoldValueChanged (withId->paramID.getIntValue());
 }
 
 ZVXEditor::~ZVXEditor()
 {
+    processor.removeUntoldValueListener (this);
     apvts.state.removeListener (this);
 
     // The message and About windows live on the desktop; they go with the window that
@@ -404,6 +412,40 @@ void ZVXEditor::valueTreeRedirected (juce::ValueTree&)
     mouseDragValue.referTo (apvts.state.getPropertyAsValue (Ids::MOUSE_DRAG, nullptr));
 }
 
+// The knob's control shows the value waiting for its parameter, or the parameter's own again.
+// Neither reaches the attachments, so the parameter stays as it is until the host activates
+// the plug-in, and a drag from there still sets it.
+void ZVXEditor::untoldValueChanged (int knobIndex)
+{
+    const auto parameterID = juce::String (knobIndex);
+    const auto* parameter = apvts.getParameter (parameterID);
+
+    if (parameter == nullptr)
+        return;
+
+    const auto value = shownValue (*parameter);
+
+    for (int row = 0; row < knobs.size(); ++row)
+        if (processor.knobInfos[row]->parameterID.getParamID() == parameterID)
+            knobs[row]->slider.setValue (value, juce::dontSendNotification);
+
+    for (int row = 0; row < buttons.size(); ++row)
+        if (processor.buttonInfos[row]->parameterID.getParamID() == parameterID)
+            buttons[row]->setToggleState (value >= 0.5f, juce::dontSendNotification);
+
+    if (parameterID == modeParameterID)
+        updateStatusText();
+
+    if (parameterID == meterImageParameterID)
+        showMeterFace (value);
+}
+
+// What the window shows of a parameter, in its own range: the unit's value while it waits.
+float ZVXEditor::shownValue (const juce::RangedAudioParameter& parameter) const
+{
+    return processor.untoldValue (parameter.paramID.getIntValue()).value_or (valueInRange (parameter));
+}
+
 // Runs the action at once on the message thread; from any other thread it is posted there
 // and dropped when the surface has gone by then. It reads the tree when it runs.
 void ZVXEditor::onMessageThread (std::function<void (ZVXEditor&)> action)
@@ -501,7 +543,7 @@ juce::String ZVXEditor::currentModeName() const
     if (mode == nullptr)
         return {};
 
-    const auto position = juce::jlimit (0, modeNames.size() - 1, nearestInteger (valueInRange (*mode)));
+    const auto position = juce::jlimit (0, modeNames.size() - 1, nearestInteger (shownValue (*mode)));
     return modeNames[position];
 }
 

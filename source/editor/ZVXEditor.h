@@ -26,8 +26,11 @@
 // table, the two meters with their needles and status strips, the preset bar and the menu.
 // It follows the shared state tree: meter values move the needles, the connection state
 // shows in the status strips and enables or dims the controls, and a lost report stream
-// is reported in a message window.
-class ZVXEditor : public juce::Component, private juce::ValueTree::Listener
+// is reported in a message window. While the host keeps the plug-in inactive, the controls
+// show the values the unit reported that wait for the parameters.
+class ZVXEditor : public juce::Component,
+                  private juce::ValueTree::Listener,
+                  private RVL::PluginProcessor::UntoldValueListener
 {
 public:
     ZVXEditor (RVL::PluginProcessor& processorToControl, juce::AudioProcessorValueTreeState& parameterState);
@@ -116,6 +119,8 @@ private:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+    void untoldValueChanged (int knobIndex) override;
+    float shownValue (const juce::RangedAudioParameter& parameter) const;
 
     void createKnobsAndButtons();
     void createMeterImageBox (juce::RangedAudioParameter& meterImageParameter);
