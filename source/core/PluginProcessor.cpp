@@ -3,7 +3,6 @@
 #include "core/ParameterLayout.h"
 #include "state/StateChanges.h"
 #include "state/StateIdentifiers.h"
-#include "state/StateWrite.h"
 #include "editor/WrappedZVXEditor.h"
 #include "logging/EventLog.h"
 #include "platform/BoundedNumber.h"
@@ -88,10 +87,9 @@ PluginProcessor::PluginProcessor()
       apvts (*this, nullptr, "ZENTRA", createParameterLayout())
 {
     // Hosts may construct the processor on a thread of their own while the message thread
-    // runs. Until the constructor returns, the tree is this thread's alone: the device
-    // objects' writes land at once, and the timer, whose callbacks read the tree, starts last.
-    const StateWrite::ScopedBuilder building { apvts.state };
-
+    // runs. Until the constructor returns, the tree is this thread's alone: it writes it, the
+    // device objects' answers to its writes included, and the timer, whose callbacks read the
+    // tree, starts last.
     fillControlTables();
     initialiseDeviceState();
 
@@ -1174,7 +1172,7 @@ void PluginProcessor::kickReconnect()
     const auto savedUnitSerial = savedSerial.get();
     const ReconnectInputs inputs { savedAddress.isNotEmpty() ? savedAddress : state[Ids::DEVICE_IP].toString(),
                                    savedUnitSerial.isNotEmpty() ? savedUnitSerial : state[Ids::SERIAL].toString(),
-                                   savedUnitSerial };
+                                   savedUnitSerial, DeviceFinder::Stored::fromTree (state) };
 
     threadPool->addJob ([this, inputs, link = deviceLink(), answers = jobAnswers, choice = unitChoices]
                         {
@@ -1233,7 +1231,7 @@ PluginProcessor::ReconnectResult PluginProcessor::attemptReconnect (const Reconn
             chosen = { targetIp, serial };
     }
 
-    if (chosen.address.isEmpty() && wanted.isOpen() && link.finder.FindDevice (result.published) != -1)
+    if (chosen.address.isEmpty() && wanted.isOpen() && link.finder.FindDevice (inputs.stored, result.published) != -1)
     {
         const auto candidates = candidatesFromLastSweep (link);
 

@@ -206,10 +206,12 @@ private:
     };
 
     // What a reconnect attempt looks for: the unit at targetIp when it tells targetSerial (any
-    // serial when that is empty), else the unit with wantedSerial among those found.
+    // serial when that is empty), else the unit with wantedSerial among those found; the
+    // device link's search goes by what the tree held (stored).
     struct ReconnectInputs
     {
         juce::String targetIp, targetSerial, wantedSerial;
+        DeviceFinder::Stored stored;
     };
 
     void kickReconnect();

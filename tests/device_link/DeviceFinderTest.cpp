@@ -70,6 +70,12 @@ protected:
         return loggedText ("ZENTRA").substring (from);
     }
 
+    // What the search goes by, taken from the tree on the message thread, as its caller does.
+    RVL::DeviceFinder::Stored storedNow() const
+    {
+        return RVL::DeviceFinder::Stored::fromTree (state);
+    }
+
     // Runs a step of the search on a worker, then writes what it found into the tree on the
     // message thread, as the tree's owner does.
     template <typename Step>
@@ -117,7 +123,7 @@ TEST_P (IdentityPageTest, SerialAndCheckFollowThePage)
     const auto logStart = loggedText ("ZENTRA").length();
 
     EXPECT_EQ (callOnWorker ([this] { return finder->GetSerialFromDevice (unitIp); }), GetParam().serial);
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckRightDevice(); }), GetParam().check);
+    EXPECT_EQ (callOnWorker ([this, stored = storedNow()] { return finder->CheckRightDevice (stored); }), GetParam().check);
 
     const auto logged = newLogLines (logStart);
     int position = 0;
@@ -278,8 +284,8 @@ TEST_P (StoredUnitTest, CheckAndLoadFollowTheStoredSerialAndName)
     state.setProperty (Ids::DEVICE_NAME, GetParam().name, nullptr);
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckRightDevice(); }), GetParam().check);
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), GetParam().loaded);
+    EXPECT_EQ (callOnWorker ([this, stored = storedNow()] { return finder->CheckRightDevice (stored); }), GetParam().check);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->CheckLoadedIp (stored, found); }), GetParam().loaded);
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), juce::String (unitIp)) << "a unit that gives a serial keeps its address";
 }
 
@@ -292,13 +298,30 @@ INSTANTIATE_TEST_SUITE_P (Stored,
                                              StoredCase { "other_type_no_serial", "", "OTHERUNIT", -1, -1 }),
                           [] (const auto& info) { return std::string (info.param.what); });
 
+// The worker goes by the values its caller took from the tree, not by what the tree holds
+// by the time the worker runs.
+TEST_F (DeviceFinderTest, TheCheckGoesByTheValuesTakenWhenItWasAskedFor)
+{
+    net.addSubnets (1);
+    addUnit (0, 10, "ZX26000001");
+    state.setProperty (Ids::SERIAL, "ZX26000001", nullptr);
+    state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
+    const auto stored = storedNow();
+
+    state.setProperty (Ids::SERIAL, "ZX26009999", nullptr);
+    state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
+
+    EXPECT_EQ (callOnWorker ([this, stored] { return finder->CheckRightDevice (stored); }), 1);
+    EXPECT_EQ (publishedOnWorker ([this, stored] (auto& found) { return finder->CheckLoadedIp (stored, found); }), 1);
+}
+
 TEST_F (DeviceFinderTest, NoStoredAddressMeansNoTraffic)
 {
     net.addSubnets (1);
     auto& unit = addUnit (0, 10, "ZX26000001");
     tcpIp->setConnectedIp (unitIp);
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->CheckLoadedIp (stored, found); }), -1);
     EXPECT_EQ (tcpIp->getConnectedIp(), juce::String (unitIp));
     EXPECT_EQ (unit.getRequests().count(), 0);
 }
@@ -308,7 +331,7 @@ TEST_F (DeviceFinderTest, AnUnreachableStoredAddressFailsTheRequest)
     net.addSubnets (1);
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
 
-    EXPECT_EQ (callOnWorker ([this] { return finder->CheckRightDevice(); }), -2);
+    EXPECT_EQ (callOnWorker ([this, stored = storedNow()] { return finder->CheckRightDevice (stored); }), -2);
     EXPECT_EQ (callOnWorker ([this] { return finder->IsDeviceAnswering(); }), -1);
 }
 
@@ -320,7 +343,7 @@ TEST_F (DeviceFinderTest, AnAnsweringWrongUnitWithoutSerialLosesItsAddress)
     state.setProperty (Ids::DEVICE_IP, juce::String (unitIp), nullptr);
     const auto logStart = loggedText ("ZENTRA").length();
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->CheckLoadedIp (found); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->CheckLoadedIp (stored, found); }), -1);
 
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), "");
     EXPECT_TRUE (newLogLines (logStart).contains ("121:::Could load a ip and a device is answering but has not the right device name or serial number:::"));
@@ -344,7 +367,7 @@ protected:
 
     int findDevice()
     {
-        return publishedOnWorker ([this] (auto& found) { return finder->FindDevice (found); });
+        return publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDevice (stored, found); });
     }
 
     juce::StringArray serialArrays() const
@@ -401,7 +424,7 @@ TEST_F (FindDeviceTest, WithSeveralUnitsAndNoSerialTheFirstInListOrderIsChosen)
     auto& second = addUnit (1, 10, "ZX26000002");
     auto& third = addUnit (2, 10, "ZX26000003");
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 1);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), 1);
 
     EXPECT_EQ (state[Ids::DEVICE_IP].toString(), juce::String (unitIp));
     EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001");
@@ -419,7 +442,7 @@ TEST_F (FindDeviceTest, TheSerialThatTheSweepStoredDecidesWhenTheFirstUnitGivesN
     net.setFault (first, Fault::noSerialMarker);
     addUnit (1, 10, "ZX26000002");
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 12);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), 12);
 
     EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001");
     EXPECT_EQ (serialArrays(), juce::StringArray ("ZX26000002"));
@@ -433,7 +456,7 @@ TEST_F (FindDeviceTest, SeveralAnswersWithoutSerialsAndPagesGiveTen)
     const auto second = net.addAnswerer (1, 10, { "ZENTRA:" });
     ASSERT_TRUE (first != nullptr && second != nullptr) << net.error();
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), 10);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), 10);
     EXPECT_EQ (serialArrays(), juce::StringArray());
     EXPECT_EQ (findDevice(), 1);
     EXPECT_TRUE ((bool) state[Ids::SERIAL_ALERT_WRONG_SERIAL]);
@@ -443,7 +466,7 @@ TEST_F (FindDeviceTest, NoUnitIsAFailedSearch)
 {
     net.addSubnets (1);
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -10);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), -10);
     EXPECT_EQ (findDevice(), -1);
 
     EXPECT_FALSE ((bool) state[Ids::DEVICE_FINDER]);
@@ -453,7 +476,7 @@ TEST_F (FindDeviceTest, NoUnitIsAFailedSearch)
 
 TEST_F (FindDeviceTest, AFailedSweepIsMinusOne)
 {
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -1);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), -1);
 }
 
 struct RetryCase
@@ -481,7 +504,7 @@ TEST_P (SecondSweepTest, AUnitThatTakesNoConnectionIsLookedForAgainOnlyWhenAsked
     state.setProperty (Ids::SERVER, GetParam().server, nullptr);
     state.setProperty (Ids::PLUGIN_COUNT, GetParam().pluginCount, nullptr);
 
-    EXPECT_EQ (publishedOnWorker ([this] (auto& found) { return finder->FindDeviceWithBroadcast (found); }), -2);
+    EXPECT_EQ (publishedOnWorker ([this, stored = storedNow()] (auto& found) { return finder->FindDeviceWithBroadcast (stored, found); }), -2);
     EXPECT_EQ (findDevice(), -1);
 
     EXPECT_EQ (unit.getProbesAnswered(), 1 + GetParam().sweeps);
@@ -512,7 +535,7 @@ TEST_F (FindDeviceTest, AbortAndPoolRemovalEndASearchLongBeforeItsSweepWould)
     juce::ThreadPool pool (3);
     std::atomic<int> result { 0 };
     RVL::StateChanges found;
-    pool.addJob ([this, &result, &found] { result = finder->FindDevice (found); });
+    pool.addJob ([this, &result, &found, stored = storedNow()] { result = finder->FindDevice (stored, found); });
     ASSERT_TRUE (pumpUntil ([this] { return (bool) state[Ids::BROADCAST]; }));
 
     const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -225,7 +226,9 @@ TEST_F (TcpIpTest, CancelEndsARequestWhoseConnectIsNotAnswered)
     EXPECT_LT (secondsSince (start), RVL::TcpIp::connectTimeoutMs / 1000.0 * 0.75);
 }
 
-TEST_F (TcpIpTest, ConnectedIpSetOnAWorkerIsUsedAtOnceAndReachesTheTreeLater)
+// Only the tree's owner writes the tree: a worker aims the probe, the message thread records
+// the address.
+TEST_F (TcpIpTest, ConnectedIpSetOnAWorkerIsUsedAtOnceAndLeavesTheTreeToTheMessageThread)
 {
     int probe = -99;
     std::thread worker ([&]
@@ -236,8 +239,16 @@ TEST_F (TcpIpTest, ConnectedIpSetOnAWorkerIsUsedAtOnceAndReachesTheTreeLater)
     worker.join();
 
     EXPECT_EQ (probe, 1);
-    EXPECT_FALSE (state.hasProperty (Ids::SLAVE_CONNECTED_IP));
-    EXPECT_TRUE (pumpUntil ([this] { return state[Ids::SLAVE_CONNECTED_IP] == "127.0.0.1"; }));
+
+    // Messages run in the order they were posted: once this one has run, so would have
+    // anything the worker posted.
+    auto pumped = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([pumped] { *pumped = true; });
+    ASSERT_TRUE (pumpUntil ([pumped] { return pumped->load(); }));
+    EXPECT_FALSE (state.hasProperty (Ids::SLAVE_CONNECTED_IP)) << "nothing written or posted from the worker";
+
+    client->setConnectedIp ("127.0.0.1");
+    EXPECT_EQ (state[Ids::SLAVE_CONNECTED_IP], "127.0.0.1") << "written at once on the message thread";
 }
 
 TEST_F (TcpIpTest, FollowsTheRootDeviceIpAndTheRedirectedTree)

@@ -1,11 +1,7 @@
 #include "state/StateIdentifiers.h"
 #include "state/StateSnapshot.h"
-#include "state/StateWrite.h"
-#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace
 {
@@ -41,23 +37,5 @@ TEST (StateSnapshotTest, TakesTheValuesOfAReplacingTree)
     EXPECT_TRUE (snapshot[Ids::SERIAL].isVoid());
     EXPECT_TRUE ((bool) snapshot[Ids::SERVER]);
     EXPECT_EQ (snapshot.currentTree(), replacement);
-}
-
-TEST (StateWriteTest, WritesFromAnotherThreadLandOnTheMessageThreadEvenWithoutTheWriter)
-{
-    juce::ValueTree state ("ZENTRA");
-    std::thread ([state]
-                 {
-                     RVL::StateWrite::setProperty (state, Ids::SERIAL, "ZX26000001");
-                     RVL::StateWrite::appendChild (state, juce::ValueTree (Ids::SERIAL_ARRAY));
-                 })
-        .join();
-
-    EXPECT_FALSE (state.hasProperty (Ids::SERIAL)) << "posted, not written on the calling thread";
-    EXPECT_TRUE (pumpUntil ([&] { return state.getNumChildren() == 1; }));
-    EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000001");
-
-    RVL::StateWrite::setProperty (state, Ids::SERIAL, "ZX26000002");
-    EXPECT_EQ (state[Ids::SERIAL].toString(), "ZX26000002") << "written at once on the message thread";
 }
 } // namespace

@@ -20,16 +20,18 @@ bool containsAfterFirst (const juce::String& text, const juce::String& part)
 }
 } // namespace
 
-DeviceFinder::DeviceFinder (TcpIp& client, Broadcast& discovery, juce::ValueTree& stateTree)
-    : tcpIp (client), broadcast (discovery), state (stateTree)
+DeviceFinder::Stored DeviceFinder::Stored::fromTree (const juce::ValueTree& state)
 {
-    state.addListener (this);
-    state.appendChild (nameList, nullptr);
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    return { state[Ids::DEVICE_IP].toString(), state[Ids::SERIAL].toString(), state[Ids::DEVICE_NAME].toString(),
+             (bool) state[Ids::SERVER], (int) state[Ids::PLUGIN_COUNT] };
 }
 
-DeviceFinder::~DeviceFinder()
+DeviceFinder::DeviceFinder (TcpIp& client, Broadcast& discovery, juce::ValueTree& stateTree)
+    : tcpIp (client), broadcast (discovery)
 {
-    state.removeListener (this);
+    stateTree.appendChild (nameList, nullptr);
 }
 
 juce::String DeviceFinder::GetSerialFromDevice (const juce::String& ip)
@@ -128,13 +130,9 @@ int DeviceFinder::isAnsweringAt (const juce::String& ip)
     return -1;
 }
 
-int DeviceFinder::CheckRightDevice()
+int DeviceFinder::CheckRightDevice (const Stored& stored)
 {
-    return checkRightDeviceAt (snapshot[Ids::DEVICE_IP].toString());
-}
-
-int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
-{
+    const auto& ip = stored.deviceIp;
     juce::String reply;
 
     if (requestWithReply ("/dinfo", ip, reply) < 0)
@@ -158,8 +156,8 @@ int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
         return -1;
     }
 
-    const auto name = snapshot[Ids::DEVICE_NAME].toString();
-    const auto serial = snapshot[Ids::SERIAL].toString();
+    const auto& name = stored.deviceName;
+    const auto& serial = stored.serial;
     const auto wrongName = name.isNotEmpty() && ! reply.contains (name);
 
     if (wrongName)
@@ -168,20 +166,17 @@ int DeviceFinder::checkRightDeviceAt (const juce::String& ip)
     return serial.isEmpty() || reply.contains (serial) ? 1 : 2;
 }
 
-int DeviceFinder::CheckLoadedIp (StateChanges& published)
+int DeviceFinder::CheckLoadedIp (const Stored& stored, StateChanges& published)
 {
-    return checkLoadedIpAt (snapshot[Ids::DEVICE_IP].toString(), published);
-}
+    const auto& ip = stored.deviceIp;
 
-int DeviceFinder::checkLoadedIpAt (const juce::String& ip, StateChanges& published)
-{
     if (ip.isEmpty())
         return -1;
 
     if (isAnsweringAt (ip) < 1)
         return -1;
 
-    const auto check = checkRightDeviceAt (ip);
+    const auto check = CheckRightDevice (stored);
 
     if (check == 1)
         return 1;
@@ -198,20 +193,20 @@ int DeviceFinder::checkLoadedIpAt (const juce::String& ip, StateChanges& publish
     return -1;
 }
 
-int DeviceFinder::FindDeviceWithBroadcast (StateChanges& published)
+int DeviceFinder::FindDeviceWithBroadcast (const Stored& stored, StateChanges& published)
 {
     juce::String chosenIp;
-    return findDeviceWithBroadcast (chosenIp, published);
+    return findDeviceWithBroadcast (stored.serial, chosenIp, published);
 }
 
-int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges& published)
+int DeviceFinder::findDeviceWithBroadcast (const juce::String& storedSerial, juce::String& chosenIp, StateChanges& published)
 {
     if (broadcast.broadcastToAllInterfaces() < 1)
         return -1;
 
     int found = 0;
     juce::StringArray ips;
-    auto stored = snapshot[Ids::SERIAL].toString();
+    auto stored = storedSerial;
 
     {
         const juce::ScopedLock sl (broadcast.listLock);
@@ -281,16 +276,14 @@ int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges&
     return stored.isNotEmpty() ? 12 : 10;
 }
 
-int DeviceFinder::FindDevice (StateChanges& published)
+int DeviceFinder::FindDevice (const Stored& stored, StateChanges& published)
 {
     published.setProperty (Ids::SEARCHING_DEVICE_NUMBER, 1);
 
-    const auto storedIp = snapshot[Ids::DEVICE_IP].toString();
-
-    if (checkLoadedIpAt (storedIp, published) >= 1)
+    if (CheckLoadedIp (stored, published) >= 1)
     {
         logEvent (35, "Device gefunden ", __LINE__);
-        publishUnitFound (storedIp, true, published);
+        publishUnitFound (stored.deviceIp, true, published);
         return 1;
     }
 
@@ -298,7 +291,7 @@ int DeviceFinder::FindDevice (StateChanges& published)
         return -1;
 
     juce::String chosenIp;
-    const auto outcome = findDeviceWithBroadcast (chosenIp, published);
+    const auto outcome = findDeviceWithBroadcast (stored.serial, chosenIp, published);
 
     if (outcome == 1)
     {
@@ -324,8 +317,8 @@ int DeviceFinder::FindDevice (StateChanges& published)
     }
 
     // Another instance of the plug-in may be serving the unit: one more look.
-    if ((bool) snapshot[Ids::SERVER] && (int) snapshot[Ids::PLUGIN_COUNT] > 1)
-        findDeviceWithBroadcast (chosenIp, published);
+    if (stored.server && stored.pluginCount > 1)
+        findDeviceWithBroadcast (stored.serial, chosenIp, published);
 
     published.setProperty (Ids::DEVICE_FINDER_SEARCHING, false);
     return -1;
@@ -346,6 +339,6 @@ void DeviceFinder::publishUnitFound (const juce::String& ip, bool atStoredAddres
 
 void DeviceFinder::logEvent (int code, const juce::String& message, int line) const
 {
-    logMessage (code, message, __FILE__, line, snapshot[Ids::DEVICE_NAME].toString().toStdString());
+    logMessage (code, message, __FILE__, line, tcpIp.getLogFolder());
 }
 } // namespace RVL

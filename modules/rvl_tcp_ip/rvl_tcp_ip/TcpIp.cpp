@@ -1,7 +1,6 @@
 #include "rvl_tcp_ip/TcpIp.h"
 
 #include "state/StateIdentifiers.h"
-#include "state/StateWrite.h"
 #include "logging/EventLog.h"
 #include "platform/SocketHandle.h"
 #include "platform/TcpSockets.h"
@@ -13,7 +12,6 @@ namespace RVL
 TcpIp::TcpIp (const juce::String&, juce::ValueTree& stateTree)
     : state (stateTree),
       port ((int) stateTree.getProperty (Ids::HTTP_PORT, 80)),
-      currentTree (stateTree),
       connectedIp (stateTree[Ids::DEVICE_IP].toString()),
       logFolder (stateTree[Ids::DEVICE_NAME].toString())
 {
@@ -125,14 +123,16 @@ juce::String TcpIp::getConnectedIp() const
 
 void TcpIp::setConnectedIp (const juce::String& ip)
 {
-    juce::ValueTree tree;
-    {
-        const juce::ScopedLock sl (lock);
-        connectedIp = ip;
-        tree = currentTree;
-    }
+    setProbeTarget (ip);
 
-    StateWrite::setProperty (tree, Ids::SLAVE_CONNECTED_IP, ip);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        state.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr);
+}
+
+void TcpIp::setProbeTarget (const juce::String& ip)
+{
+    const juce::ScopedLock sl (lock);
+    connectedIp = ip;
 }
 
 int TcpIp::checkConnection()
@@ -162,24 +162,28 @@ void TcpIp::setLogFolder (const juce::String& folder)
     logFolder = folder;
 }
 
+// Runs on the thread that writes the tree: the message thread, or the thread that builds the
+// tree before anyone else has it (a host may construct the processor on a thread of its own).
+// That thread writes the answers here directly.
 void TcpIp::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     if (property == Ids::TCP_QUIT)
+    {
         state.setProperty (Ids::TCP_EXIT, true, nullptr);
+    }
     else if (property == Ids::DEVICE_IP)
-        setConnectedIp (state[Ids::DEVICE_IP].toString());
+    {
+        const auto ip = state[Ids::DEVICE_IP].toString();
+        setProbeTarget (ip);
+        state.setProperty (Ids::SLAVE_CONNECTED_IP, ip, nullptr);
+    }
     else if (property == Ids::DEVICE_NAME)
         setLogFolder (state[Ids::DEVICE_NAME].toString());
 }
 
 void TcpIp::valueTreeRedirected (juce::ValueTree& tree)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        connectedIp = tree[Ids::DEVICE_IP].toString();
-        currentTree = tree;
-    }
-
+    setProbeTarget (tree[Ids::DEVICE_IP].toString());
     setLogFolder (tree[Ids::DEVICE_NAME].toString());
 }
 } // namespace RVL

@@ -28,8 +28,8 @@ public:
     juce::String getLastResponse() const;
     juce::String getConnectedIp() const;
 
-    // Makes ip the probe's target at once and records it in SLAVE_CONNECTED_IP on the
-    // message thread.
+    // Makes ip the probe's target at once. On the message thread it also records it in
+    // SLAVE_CONNECTED_IP; elsewhere only the target changes, as the tree is its owner's to write.
     void setConnectedIp (const juce::String& ip);
 
     // 1 when a TCP connection to the target completes within probeTimeoutMs, 0 when it does
@@ -38,6 +38,9 @@ public:
 
     // The same probe to the given address, leaving the target as it is.
     int checkConnectionTo (const juce::String& ip);
+
+    // The folder of the event log: the DEVICE_NAME last written, for log calls from any thread.
+    std::string getLogFolder() const;
 
     // Ends every request and probe that is waiting on the network at once, and makes every
     // later one fail at once; for the owner's teardown, from any thread. It cannot be undone.
@@ -65,16 +68,13 @@ public:
 private:
     int performRequest (const juce::String& path, const juce::String& host, juce::String& reply);
     int exchange (int socketHandle, const juce::String& request, juce::uint32 started, juce::String& reply);
-    std::string getLogFolder() const;
     void setLogFolder (const juce::String& folder);
+    void setProbeTarget (const juce::String& ip);
 
     juce::ValueTree& state;
     const int port;
 
     mutable juce::CriticalSection lock;
-    // The tree object that is current, for writes posted from other threads; state itself
-    // may be redirected by the message thread at any moment.
-    juce::ValueTree currentTree;
     juce::String connectedIp;
     juce::String lastReply;
     juce::String logFolder; // DEVICE_NAME, kept for log calls made off the message thread

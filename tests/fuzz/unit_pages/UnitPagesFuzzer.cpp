@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     check->finder->GetSerialFromDevice (unitAddress);
     RVL::StateChanges found;
     check->finder->GetPortFromDevice (unitAddress, found);
-    check->finder->CheckRightDevice();
+    check->finder->CheckRightDevice (RVL::DeviceFinder::Stored::fromTree (check->state));
     FuzzEnvironment::dispatchPendingMessages();
     return 0;
 }
