@@ -206,12 +206,13 @@ int DeviceFinder::FindDeviceWithBroadcast (StateChanges& published)
 
 int DeviceFinder::findDeviceWithBroadcast (juce::String& chosenIp, StateChanges& published)
 {
-    if (broadcast.broadcastToAllInterfaces() < 1)
+    auto stored = snapshot[Ids::SERIAL].toString();
+
+    if (broadcast.broadcastToAllInterfaces (stored) < 1)
         return -1;
 
     int found = 0;
     juce::StringArray ips;
-    auto stored = snapshot[Ids::SERIAL].toString();
 
     {
         const juce::ScopedLock sl (broadcast.listLock);
