@@ -341,7 +341,7 @@ TEST_F (BroadcastTest, AListRebuildPostedBeforeDestructionChangesNothing)
     pumpUntil ([] { return true; });
 
     EXPECT_EQ (state.getChildWithName (Ids::DEVICE_IP_LIST).getNumChildren(), 0);
-    EXPECT_FALSE (state.hasProperty (Ids::DEVICE_COUNT)) << "nothing a sweep posted lands after its writer has gone";
+    EXPECT_FALSE (state.hasProperty (Ids::DEVICE_COUNT)) << "nothing a sweep handed over lands once its owner's teardown has begun";
     EXPECT_FALSE ((bool) state[Ids::BROADCAST]);
 }
 } // namespace
