@@ -10,6 +10,7 @@
 
 #include "rvl_broadcast/Broadcast.h"
 #include "state/StateIdentifiers.h"
+#include "support/TreeOwner.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
 
@@ -49,13 +50,14 @@ std::vector<double> measure (const Case& c)
     }
 
     juce::ValueTree state { "ZENTRA" };
-    RVL::Broadcast broadcast ("ZENTRA", state);
+    TreeOwner owner (state);
+    RVL::Broadcast broadcast ("ZENTRA", owner.publisher());
     std::vector<double> millis;
 
     for (int run = 0; run < runs; ++run)
     {
         const auto start = std::chrono::steady_clock::now();
-        callOnWorker ([&] { return broadcast.broadcastToAllInterfaces(); });
+        callOnWorker ([&] { return broadcast.broadcastToAllInterfaces ({}); });
         millis.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
 
         if (broadcast.unitCount != c.units)

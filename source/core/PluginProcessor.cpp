@@ -231,7 +231,11 @@ void PluginProcessor::initialiseDeviceState()
 
     state.setProperty (Ids::HTTP_PORT, httpPortFromEnvironment(), nullptr);
 
-    broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(), state);
+    // What a sweep finds, and how far it is, reaches the tree like the pool jobs' answers.
+    state.appendChild (juce::ValueTree (Ids::DEVICE_IP_LIST), nullptr);
+    broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(),
+                                             [this, answers = jobAnswers] (StateChanges changes)
+                                             { answers->post ([this, changes = std::move (changes)] { changes.writeTo (apvts.state); }); });
     broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
     deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
@@ -1010,6 +1014,8 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
         weighReportTextFromTree (property, unitState.lastWeighedReport().compText);
     else if (property == Ids::PLUGIN_INIT && (bool) state[Ids::PLUGIN_INIT])
         replayLastKnobReport();
+    else if (property == Ids::TCP_QUIT && tree == state)
+        apvts.state.setProperty (Ids::BROADCAST_DOWN, true, nullptr);
 }
 
 // Starting afresh with the unit: its last reported positions count, whatever was sent before.
@@ -1197,9 +1203,9 @@ void PluginProcessor::runDiscoverySweep()
     if (! jobAnswers->isOpen() || std::exchange (sweepInFlight, true))
         return;
 
-    threadPool->addJob ([this, link = deviceLink(), answers = jobAnswers]
+    threadPool->addJob ([this, link = deviceLink(), answers = jobAnswers, serial = apvts.state[Ids::SERIAL].toString()]
                         {
-                            link.broadcast.broadcastToAllInterfaces();
+                            link.broadcast.broadcastToAllInterfaces (serial);
                             answers->post ([this] { sweepInFlight = false; });
                         });
 }

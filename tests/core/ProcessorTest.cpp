@@ -137,6 +137,17 @@ TEST (ProcessorTest, HasStereoBusesAndOneProgramNamedAfterTheUnit)
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
 }
 
+TEST (ProcessorTest, TcpQuitOnTheRootRaisesBroadcastDown)
+{
+    RVL::PluginProcessor processor;
+    auto& state = processor.apvts.state;
+    state.getChildWithName (Ids::DEVICE_IP_LIST).setProperty (Ids::TCP_QUIT, 1, nullptr);
+    EXPECT_FALSE (state.hasProperty (Ids::BROADCAST_DOWN));
+
+    state.setProperty (Ids::TCP_QUIT, 1, nullptr);
+    EXPECT_TRUE ((bool) state[Ids::BROADCAST_DOWN]);
+}
+
 TEST (ProcessorTest, MonoInputClearsOnlyTheSurplusOutputChannel)
 {
     RVL::PluginProcessor processor;

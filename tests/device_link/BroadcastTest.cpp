@@ -2,6 +2,7 @@
 
 #include "state/StateIdentifiers.h"
 #include "support/StateRecorder.h"
+#include "support/TreeOwner.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
 
@@ -24,6 +25,7 @@ protected:
 
     void TearDown() override
     {
+        owner.close();
         broadcast.reset();
     }
 
@@ -50,13 +52,13 @@ protected:
     // Made after the network, so that its pool thread lives in the computer's namespace.
     RVL::Broadcast& makeBroadcast()
     {
-        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", state);
+        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", owner.publisher());
         return *broadcast;
     }
 
     int sweep()
     {
-        return callOnWorker ([this] { return broadcast->broadcastToAllInterfaces(); });
+        return callOnWorker ([this] { return broadcast->broadcastToAllInterfaces (state[Ids::SERIAL].toString()); });
     }
 
     juce::StringArray recordedIps()
@@ -82,6 +84,7 @@ protected:
 
     UnitLan net;
     juce::ValueTree state { "ZENTRA" };
+    TreeOwner owner { state };
     std::unique_ptr<RVL::Broadcast> broadcast;
 };
 
@@ -284,7 +287,7 @@ TEST_F (BroadcastTest, AbortEndsTheWaitAndSkipsTheFallback)
     makeBroadcast().fallbackAddress = "10.20.30.40";
 
     std::atomic<bool> done { false };
-    std::thread worker ([&] { EXPECT_EQ (broadcast->broadcastToAllInterfaces(), 1); done = true; });
+    std::thread worker ([&] { EXPECT_EQ (broadcast->broadcastToAllInterfaces ({}), 1); done = true; });
     EXPECT_TRUE (pumpUntil ([&] { return (bool) state[Ids::BROADCAST]; }));
 
     // Three silent subnets keep the sweep waiting for three seconds; the abort ends it now.
@@ -330,23 +333,15 @@ TEST_F (BroadcastTest, AListRebuildPostedBeforeDestructionChangesNothing)
     addUnit (0, 10, "ZX26000001");
     makeBroadcast();
 
-    // The sweep's writes stay queued: the message loop does not run until it has ended.
-    std::thread ([this] { broadcast->broadcastToAllInterfaces(); }).join();
+    // The sweep's writes stay queued: the message loop does not run until it has ended. The
+    // owner's teardown stops taking them first.
+    std::thread ([this] { broadcast->broadcastToAllInterfaces ({}); }).join();
+    owner.close();
     broadcast.reset();
     pumpUntil ([] { return true; });
 
     EXPECT_EQ (state.getChildWithName (Ids::DEVICE_IP_LIST).getNumChildren(), 0);
-    EXPECT_FALSE (state.hasProperty (Ids::DEVICE_COUNT)) << "nothing a sweep posted lands after its writer has gone";
+    EXPECT_FALSE (state.hasProperty (Ids::DEVICE_COUNT)) << "nothing a sweep handed over lands once its owner's teardown has begun";
     EXPECT_FALSE ((bool) state[Ids::BROADCAST]);
-}
-
-TEST_F (BroadcastTest, TcpQuitOnTheRootRaisesBroadcastDown)
-{
-    makeBroadcast();
-    state.getChildWithName (Ids::DEVICE_IP_LIST).setProperty (Ids::TCP_QUIT, 1, nullptr);
-    EXPECT_FALSE (state.hasProperty (Ids::BROADCAST_DOWN));
-
-    state.setProperty (Ids::TCP_QUIT, 1, nullptr);
-    EXPECT_TRUE ((bool) state[Ids::BROADCAST_DOWN]);
 }
 } // namespace

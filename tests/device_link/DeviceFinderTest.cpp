@@ -2,6 +2,7 @@
 
 #include "support/FixedPageServer.h"
 #include "support/StateRecorder.h"
+#include "support/TreeOwner.h"
 #include "support/UnitLan.h"
 #include "support/WorkerCall.h"
 
@@ -36,12 +37,13 @@ protected:
         state.setProperty (Ids::DEVICE_NAME, "ZENTRA", nullptr);
         state.setProperty (Ids::HTTP_PORT, UnitLan::httpPort, nullptr);
         tcpIp = std::make_unique<RVL::TcpIp> ("ZENTRA", state);
-        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", state);
+        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", owner.publisher());
         finder = std::make_unique<RVL::DeviceFinder> (*tcpIp, *broadcast, state);
     }
 
     void TearDown() override
     {
+        owner.close();
         finder.reset();
         broadcast.reset();
         tcpIp.reset();
@@ -89,6 +91,7 @@ protected:
 
     UnitLan net;
     juce::ValueTree state { "ZENTRA" };
+    TreeOwner owner { state };
     std::unique_ptr<RVL::TcpIp> tcpIp;
     std::unique_ptr<RVL::Broadcast> broadcast;
     std::unique_ptr<RVL::DeviceFinder> finder;

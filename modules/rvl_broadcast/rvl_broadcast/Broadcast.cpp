@@ -5,6 +5,7 @@
 #include "platform/InterfaceTable.h"
 #include "platform/SocketHandle.h"
 #include "platform/XmlSafeText.h"
+#include "state/StateIdentifiers.h"
 
 #include <memory>
 #include <string>
@@ -85,43 +86,41 @@ bool currentJobShouldExit()
 }
 } // namespace
 
-Broadcast::Broadcast (const juce::String& typeName, juce::ValueTree& stateTree)
-    : state (stateTree), unitTypeName (typeName), deviceIpList (Ids::DEVICE_IP_LIST)
+Broadcast::Broadcast (const juce::String& typeName, Publish publishToUse)
+    : unitTypeName (typeName), publish (std::move (publishToUse))
 {
-    state.appendChild (deviceIpList, nullptr);
-    state.addListener (this);
 }
 
 Broadcast::~Broadcast()
 {
     cancelAll();
-    state.removeListener (this);
     pool.removeAllJobs (true, 3000);
 }
 
-int Broadcast::broadcastToAllInterfaces()
+int Broadcast::broadcastToAllInterfaces (const juce::String& serialStored)
 {
     if (openSockets.isShut())
         return -1;
 
     logMessage (1, "Start Broadcast To All Interfaces", __FILE__, __LINE__, unitTypeName.toStdString());
     abortRequested = false;
-    publishPropertyAsync (Ids::BROADCAST, true);
+    publishProperty (Ids::BROADCAST, true);
 
     {
         const juce::ScopedLock sl (listLock);
         unitCount = 0;
         candidateSerial.clear();
+        storedSerial = serialStored;
     }
 
-    publishPropertyAsync (Ids::DEVICE_COUNT, 0);
+    publishProperty (Ids::DEVICE_COUNT, 0);
 
     const auto addresses = broadcastAddresses();
 
     if (addresses.empty())
     {
-        publishListSnapshotAsync();
-        publishPropertyAsync (Ids::BROADCAST, false);
+        publishList();
+        publishProperty (Ids::BROADCAST, false);
         return -1;
     }
 
@@ -142,9 +141,9 @@ int Broadcast::broadcastToAllInterfaces()
         if (--*unreportedJobs == 0)
         {
             if (*answeredJobs > 0)
-                publishListSnapshotAsync();
+                publishList();
 
-            publishPropertyAsync (Ids::BROADCAST, false);
+            publishProperty (Ids::BROADCAST, false);
         }
 
         --*pendingJobs;
@@ -172,7 +171,6 @@ int Broadcast::broadcastToAllInterfaces()
 
 void Broadcast::cancelAll()
 {
-    messageCalls.close();
     abortRequested = true;
     openSockets.shutAll();
 }
@@ -188,12 +186,6 @@ void Broadcast::waitForJobs (const std::atomic<int>& pendingJobs) const
         juce::Thread::sleep (sweepPollMs);
 }
 
-void Broadcast::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree == state && property == Ids::TCP_QUIT)
-        publishPropertyAsync (Ids::BROADCAST_DOWN, true);
-}
-
 int Broadcast::sendAndReceive (int address)
 {
     const int socketHandle = DatagramIo::openBroadcast (sourcePort);
@@ -206,7 +198,7 @@ int Broadcast::sendAndReceive (int address)
             SocketHandle::close (socketHandle);
         }
 
-        publishPropertyAsync (Ids::BROADCAST, false);
+        publishProperty (Ids::BROADCAST, false);
         return result;
     };
 
@@ -273,7 +265,7 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
 
     // With no serial stored, the first unit of the sweep is the one to take; its serial is
     // the caller's to publish.
-    if (candidateSerial.isEmpty() && snapshot[Ids::SERIAL].toString().isEmpty())
+    if (candidateSerial.isEmpty() && storedSerial.isEmpty())
     {
         candidateSerial = serial;
         candidateIp = address;
@@ -282,48 +274,35 @@ void Broadcast::recordAnswer (const juce::String& address, const juce::String& s
     unitIps.set (unitCount, address);
     unitSerials.set (unitCount, serial);
     ++unitCount;
-    publishPropertyAsync (Ids::DEVICE_COUNT, unitCount);
+    publishProperty (Ids::DEVICE_COUNT, unitCount);
 }
 
-// On the message thread the write lands at once; from a sweep's thread it goes through the
-// gate, like the list, so that nothing lands once teardown has begun.
-void Broadcast::publishPropertyAsync (const juce::Identifier& property, const juce::var& value)
+void Broadcast::publishProperty (const juce::Identifier& property, const juce::var& value) const
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        state.setProperty (property, value, nullptr);
-    else
-        messageCalls.post ([this, property, value] { state.setProperty (property, value, nullptr); });
+    StateChanges changes;
+    changes.setProperty (property, value);
+    publish (std::move (changes));
 }
 
-void Broadcast::publishListSnapshotAsync()
+void Broadcast::publishList() const
 {
-    juce::StringArray ips, serials;
+    juce::ValueTree list (Ids::DEVICE_IP_LIST);
 
     {
         const juce::ScopedLock sl (listLock);
 
         for (int i = 0; i < unitCount; ++i)
         {
-            ips.add (unitIps[i]);
-            serials.add (unitSerials[i]);
+            juce::ValueTree item (Ids::DEVICE_IP);
+            item.setProperty (Ids::DEVICE_IP, unitIps[i], nullptr);
+            item.setProperty (Ids::SERIAL, unitSerials[i], nullptr);
+            list.appendChild (item, nullptr);
         }
     }
 
-    messageCalls.post ([this, ips, serials]
-                       {
-                           if (! state.isValid())
-                               return;
-
-                           deviceIpList.removeAllChildren (nullptr);
-
-                           for (int i = 0; i < ips.size(); ++i)
-                           {
-                               juce::ValueTree item (Ids::DEVICE_IP);
-                               item.setProperty (Ids::DEVICE_IP, ips[i], nullptr);
-                               item.setProperty (Ids::SERIAL, serials[i], nullptr);
-                               deviceIpList.appendChild (item, nullptr);
-                           }
-                       });
+    StateChanges changes;
+    changes.replaceChildrenOf (list);
+    publish (std::move (changes));
 }
 
 Broadcast::BroadcastJob::BroadcastJob (Broadcast& ownerToUse, int addressToProbe, Callback callbackToUse)

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/OpenSockets.h"
-#include "state/MessageThreadGate.h"
-#include "state/StateIdentifiers.h"
-#include "state/StateSnapshot.h"
+#include "state/StateChanges.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,35 +13,41 @@ namespace RVL
 // Finds the units on the local network. One call of broadcastToAllInterfaces is a sweep:
 // the discovery datagram goes from UDP port 4028 to port 4029 of every broadcast address
 // of the computer's adapters, one probe after another on the object's own pool thread;
-// answers that name the unit type are recorded once per address and serial, and progress
-// and the list of units are published into the state tree on the message thread; the unit
-// to take (candidateIp, candidateSerial) is left to the caller. When no probe got
-// an answer, one more probe goes to fallbackAddress.
-class Broadcast : public juce::ValueTree::Listener
+// answers that name the unit type are recorded once per address and serial; the unit to
+// take (candidateIp, candidateSerial) is left to the caller. When no probe got an answer, one
+// more probe goes to fallbackAddress.
+//
+// It writes nothing into the state tree: its progress (BROADCAST, DEVICE_COUNT) and the list
+// of units found (the DEVICE_IP children of DEVICE_IP_LIST) are handed, as they happen, to
+// the owner's publish function, which writes them on the message thread or drops them.
+class Broadcast
 {
 public:
-    // Made on the message thread; appends the DEVICE_IP_LIST node to the tree at once.
-    Broadcast (const juce::String& unitTypeName, juce::ValueTree& stateTree);
-    ~Broadcast() override;
+    // Called on the thread where the sweep is (its caller's or the pool's), each time with
+    // the changes of one moment, in the order they happened. It must not block.
+    using Publish = std::function<void (StateChanges)>;
+
+    Broadcast (const juce::String& unitTypeName, Publish publish);
+    ~Broadcast();
 
     // Blocks the calling worker thread until the sweep has ended (about one second per
     // broadcast address when nothing answers). 1 when at least one address was probed,
     // -1 when the interface table cannot be read or lists no adapter address. The wait ends
     // early when abortRequested is set or the calling pool job is asked to stop; probes
-    // still queued then run on without anyone waiting for them.
-    int broadcastToAllInterfaces();
+    // still queued then run on without anyone waiting for them. With no storedSerial (the
+    // unit's serial the caller knows), the sweep's first unit becomes the candidate. When a
+    // probe got an answer, the list of units found is handed to publish before a sweep that
+    // was not cut short returns; with no adapter address, an empty list.
+    int broadcastToAllInterfaces (const juce::String& storedSerial);
 
     // Ends the sweep and every probe at once, wherever they wait, and makes every later
-    // sweep return -1 at once; nothing posted to the message thread lands from then on (a
-    // write running there is waited for). For the owner's teardown, from any thread. It
-    // cannot be undone.
+    // sweep return -1 at once. For the owner's teardown, from any thread, after the owner
+    // has stopped taking what is published. It cannot be undone.
     void cancelAll();
-
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     // What a probe does with each datagram it receives (its first maxAnswerBytes, up to the
     // first zero byte): an answer that names the unit type is recorded, once per address and
-    // serial. On the pool thread; the tree hears of it on the message thread.
+    // serial, and the new count published. On the pool thread.
     void takeAnswer (const char* zeroTerminated, const juce::String& sender);
 
     // One probe to one address on the pool thread, reported through the callback exactly
@@ -106,18 +110,16 @@ private:
     Answer readAnswer (const char* text) const;
     int sendAndReceive (int address);
     void recordAnswer (const juce::String& address, const juce::String& serial);
-    void publishPropertyAsync (const juce::Identifier& property, const juce::var& value);
-    void publishListSnapshotAsync();
+    void publishProperty (const juce::Identifier& property, const juce::var& value) const;
+    void publishList() const;
     void waitForJobs (const std::atomic<int>& pendingJobs) const;
     void addJob (int address, const BroadcastJob::Callback& callback);
 
-    juce::ValueTree& state;
     const juce::String unitTypeName;
-    StateSnapshot snapshot { state, { Ids::SERIAL } };
-    juce::ValueTree deviceIpList;
+    const Publish publish;
+    juce::String storedSerial; // the sweep's, under listLock
     juce::String lastSerial;
     OpenSockets openSockets;
-    MessageThreadGate messageCalls;
 
     // Last, so that it goes first: no job may outlive anything it uses.
     juce::ThreadPool pool { 1 };

@@ -201,7 +201,7 @@ int DeviceFinder::FindDeviceWithBroadcast (const Stored& stored, StateChanges& p
 
 int DeviceFinder::findDeviceWithBroadcast (const juce::String& storedSerial, juce::String& chosenIp, StateChanges& published)
 {
-    if (broadcast.broadcastToAllInterfaces() < 1)
+    if (broadcast.broadcastToAllInterfaces (storedSerial) < 1)
         return -1;
 
     int found = 0;

@@ -1,7 +1,8 @@
 // Takes each input as the datagrams that answer one discovery probe, split at zero bytes (a
 // datagram's text ends at its first zero anyway) and sent from a few addresses, and hands
 // each to the probe's own answer handling as the probe receives it: the first
-// Broadcast::maxAnswerBytes, zero-terminated. The records it makes reach the state tree.
+// Broadcast::maxAnswerBytes, zero-terminated. What it publishes of the records it makes is
+// written into the state tree, as the processor writes it.
 //
 // The socket is left out: everything a probe reads goes through takeAnswer, and a probe on a
 // socket listens half a second past its last answer, which would hold every input that long.
@@ -10,6 +11,7 @@
 
 #include "rvl_broadcast/Broadcast.h"
 #include "state/StateIdentifiers.h"
+#include "support/TreeOwner.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +25,8 @@ constexpr int maxDatagramsPerInput = 16;
 struct Discovery
 {
     juce::ValueTree state { juce::ValueTree ("ZENTRA").setProperty (Ids::DEVICE_NAME, "ZENTRA", nullptr) };
-    RVL::Broadcast broadcast { "ZENTRA", state };
+    TreeOwner owner { state };
+    RVL::Broadcast broadcast { "ZENTRA", owner.publisher() };
 };
 
 Discovery* discovery = nullptr;
@@ -37,8 +40,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // Each input is a sweep of its own: no serial known yet, no unit recorded.
-    discovery->state.removeProperty (Ids::SERIAL, nullptr);
+    // Each input is a sweep of its own, with no serial known (none is passed to a sweep) and
+    // no unit recorded yet.
     {
         const juce::ScopedLock sl (discovery->broadcast.listLock);
         discovery->broadcast.unitCount = 0;

@@ -7,6 +7,7 @@
 #include "state/StateIdentifiers.h"
 #include "rvl_device_finder/DeviceFinder.h"
 #include "support/FixedPageServer.h"
+#include "support/TreeOwner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +28,13 @@ struct UnitCheck
         state.setProperty (Ids::DEVICE_IP, juce::String (unitAddress), nullptr);
         state.setProperty (Ids::HTTP_PORT, httpPort, nullptr);
         tcpIp = std::make_unique<RVL::TcpIp> ("ZENTRA", state);
-        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", state);
+        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", owner.publisher());
         finder = std::make_unique<RVL::DeviceFinder> (*tcpIp, *broadcast, state);
         tcpIp->setConnectedIp (unitAddress);
     }
 
     juce::ValueTree state { "ZENTRA" };
+    TreeOwner owner { state };
     std::unique_ptr<RVL::TcpIp> tcpIp;
     std::unique_ptr<RVL::Broadcast> broadcast;
     std::unique_ptr<RVL::DeviceFinder> finder;

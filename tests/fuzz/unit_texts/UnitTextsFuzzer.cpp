@@ -14,6 +14,7 @@
 #include "rvl_device_finder/DeviceFinder.h"
 #include "state/StateIdentifiers.h"
 #include "support/FixedPageServer.h"
+#include "support/TreeOwner.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -35,11 +36,12 @@ struct UnitTexts
         auto& state = processor.apvts.state;
         state.setProperty (Ids::HTTP_PORT, httpPort, nullptr);
         tcpIp = std::make_unique<RVL::TcpIp> ("ZENTRA", state);
-        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", state);
+        broadcast = std::make_unique<RVL::Broadcast> ("ZENTRA", owner.publisher());
         finder = std::make_unique<RVL::DeviceFinder> (*tcpIp, *broadcast, state);
     }
 
     RVL::PluginProcessor processor;
+    TreeOwner owner { processor.apvts.state };
     std::unique_ptr<RVL::TcpIp> tcpIp;
     std::unique_ptr<RVL::Broadcast> broadcast;
     std::unique_ptr<RVL::DeviceFinder> finder;
