@@ -849,7 +849,8 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
 void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
 {
-    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (target));
+    const auto reportedValue = parameter.convertFrom0to1 (target);
+    const auto reportedUnitValue = toUnitValue (knobIndex, reportedValue);
     const auto held = holdsSentValue (knobIndex, reportedUnitValue);
     shownValues[(size_t) knobIndex] = reportedUnitValue;
 
@@ -862,9 +863,9 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
         return;
 
     if (setOwnValue (parameter, target))
-        reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
+        reportedValues[(size_t) knobIndex] = reportedValue;
     else
-        storeUntoldValue (knobIndex, parameter.convertFrom0to1 (target));
+        storeUntoldValue (knobIndex, reportedValue);
 }
 
 // Message thread: a window shows a value that waits in place of its parameter's.
@@ -974,7 +975,7 @@ bool PluginProcessor::holdsSentValue (int knobIndex, float reportedUnitValue)
 
 void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
 {
-    auto parameterState = parameterStateOf (knobIndex);
+    const auto& parameterState = parameterStateOf (knobIndex);
 
     if (! parameterState.isValid())
         return;
@@ -988,9 +989,10 @@ void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
     }
 
     // The flag is set before the child is added, so that listeners learn of it as a new child.
+    // The child goes to a copy of the cached tree, which the listeners may look up afresh.
     juce::ValueTree newFlag (Ids::MANUAL_OVERRIDE);
     newFlag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
-    parameterState.appendChild (newFlag, nullptr);
+    juce::ValueTree (parameterState).appendChild (newFlag, nullptr);
 }
 
 //==============================================================================
