@@ -685,12 +685,12 @@ void PluginProcessor::sendAllParametersToDevice()
 
 bool PluginProcessor::isManuallyOverridden (int knobIndex)
 {
-    return (bool) parameterStateOf (knobIndex).getChildWithName (Ids::MANUAL_OVERRIDE).getProperty (Ids::MANUAL_OVERRIDE, false);
+    return (bool) overrideFlagOf (knobIndex)[Ids::MANUAL_OVERRIDE];
 }
 
 // The child of the state tree whose "id" is the knob index, looked up once per tree (a preset
-// may replace the whole tree) and again after children of the tree came or went, rather than
-// by comparing every child's id each time.
+// may replace the whole tree) and again after children of the tree or of its knobs came or
+// went, rather than by comparing every child's id each time; with it its override flag.
 const juce::ValueTree& PluginProcessor::parameterStateOf (int knobIndex)
 {
     static const juce::Identifier idProperty { "id" };
@@ -712,9 +712,18 @@ const juce::ValueTree& PluginProcessor::parameterStateOf (int knobIndex)
             if (index >= 0 && index < (int) parameterStates.size() && id == juce::String (index) && ! parameterStates[(size_t) index].isValid())
                 parameterStates[(size_t) index] = child;
         }
+
+        for (size_t index = 0; index < parameterStates.size(); ++index)
+            overrideFlags[index] = parameterStates[index].getChildWithName (Ids::MANUAL_OVERRIDE);
     }
 
     return parameterStates[(size_t) knobIndex];
+}
+
+const juce::ValueTree& PluginProcessor::overrideFlagOf (int knobIndex)
+{
+    static const juce::ValueTree none;
+    return parameterStateOf (knobIndex).isValid() ? overrideFlags[(size_t) knobIndex] : none;
 }
 
 juce::RangedAudioParameter* PluginProcessor::parameterOf (int knobIndex) const noexcept
@@ -980,11 +989,12 @@ void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
     if (! parameterState.isValid())
         return;
 
-    auto flag = parameterState.getChildWithName (Ids::MANUAL_OVERRIDE);
-
-    if (flag.isValid())
+    if (const auto& flag = overrideFlagOf (knobIndex); flag.isValid())
     {
-        flag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+        // Unchanged as the tree itself judges it, the flag is left alone, without a copy of it.
+        if (! flag[Ids::MANUAL_OVERRIDE].equalsWithSameType (isOverridden))
+            juce::ValueTree (flag).setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+
         return;
     }
 
@@ -1039,13 +1049,13 @@ void PluginProcessor::weighReportTextFromTree (const juce::Identifier& property,
 
 void PluginProcessor::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
-    if (parent == apvts.state)
+    if (parent == apvts.state || parent.getParent() == apvts.state)
         parameterStatesOf = {};
 }
 
 void PluginProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
-    if (parent == apvts.state)
+    if (parent == apvts.state || parent.getParent() == apvts.state)
         parameterStatesOf = {};
 }
 
