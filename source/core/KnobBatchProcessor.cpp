@@ -41,8 +41,12 @@ juce::uint32 KnobBatchProcessor::setKnobValue (const juce::String& parameterID, 
     if (shared->stopped)
         return shared->gatheringRequest;
 
-    shared->pendingValues.set (parameterID, valueText (value));
-    shared->targetHost = host;
+    shared->pendingValues.set (parameterID, value);
+
+    // Mostly the same text: comparing it costs less than sharing it again.
+    if (shared->targetHost != host)
+        shared->targetHost = host;
+
     shared->targetPort = port;
 
     // Values stored together go together: the request is built once the message thread has
@@ -69,12 +73,12 @@ void KnobBatchProcessor::sendWaitingValues()
 
     juce::String path ("/knob?");
 
-    for (juce::HashMap<juce::String, juce::String>::Iterator entry (shared->pendingValues); entry.next();)
+    for (juce::HashMap<juce::String, float>::Iterator entry (shared->pendingValues); entry.next();)
     {
         if (! path.endsWithChar ('?'))
             path << "/";
 
-        path << entry.getKey() << "/" << entry.getValue();
+        path << entry.getKey() << "/" << valueText (entry.getValue());
     }
 
     shared->pendingValues.clear();

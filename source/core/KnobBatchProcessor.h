@@ -51,7 +51,7 @@ private:
         void end (juce::uint32 request, bool answered) noexcept;
 
         juce::CriticalSection lock;
-        juce::HashMap<juce::String, juce::String> pendingValues; // guarded by lock
+        juce::HashMap<juce::String, float> pendingValues;        // guarded by lock
         juce::String targetHost;                                  // guarded by lock
         int targetPort = 80;                                      // guarded by lock
         bool inFlight = false;                                    // guarded by lock

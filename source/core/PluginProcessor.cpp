@@ -687,12 +687,12 @@ void PluginProcessor::sendAllParametersToDevice()
 
 bool PluginProcessor::isManuallyOverridden (int knobIndex)
 {
-    return (bool) parameterStateOf (knobIndex).getChildWithName (Ids::MANUAL_OVERRIDE).getProperty (Ids::MANUAL_OVERRIDE, false);
+    return (bool) overrideFlagOf (knobIndex)[Ids::MANUAL_OVERRIDE];
 }
 
 // The child of the state tree whose "id" is the knob index, looked up once per tree (a preset
-// may replace the whole tree) and again after children of the tree came or went, rather than
-// by comparing every child's id each time.
+// may replace the whole tree) and again after children of the tree or of its knobs came or
+// went, rather than by comparing every child's id each time; with it its override flag.
 const juce::ValueTree& PluginProcessor::parameterStateOf (int knobIndex)
 {
     static const juce::Identifier idProperty { "id" };
@@ -714,9 +714,18 @@ const juce::ValueTree& PluginProcessor::parameterStateOf (int knobIndex)
             if (index >= 0 && index < (int) parameterStates.size() && id == juce::String (index) && ! parameterStates[(size_t) index].isValid())
                 parameterStates[(size_t) index] = child;
         }
+
+        for (size_t index = 0; index < parameterStates.size(); ++index)
+            overrideFlags[index] = parameterStates[index].getChildWithName (Ids::MANUAL_OVERRIDE);
     }
 
     return parameterStates[(size_t) knobIndex];
+}
+
+const juce::ValueTree& PluginProcessor::overrideFlagOf (int knobIndex)
+{
+    static const juce::ValueTree none;
+    return parameterStateOf (knobIndex).isValid() ? overrideFlags[(size_t) knobIndex] : none;
 }
 
 juce::RangedAudioParameter* PluginProcessor::parameterOf (int knobIndex) const noexcept
@@ -851,7 +860,8 @@ void PluginProcessor::setParameterFromDevice (int knobIndex, float value)
 
 void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParameter& parameter, float target)
 {
-    const auto reportedUnitValue = toUnitValue (knobIndex, parameter.convertFrom0to1 (target));
+    const auto reportedValue = parameter.convertFrom0to1 (target);
+    const auto reportedUnitValue = toUnitValue (knobIndex, reportedValue);
     const auto held = holdsSentValue (knobIndex, reportedUnitValue);
     shownValues[(size_t) knobIndex] = reportedUnitValue;
 
@@ -864,9 +874,9 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
         return;
 
     if (setOwnValue (parameter, target))
-        reportedValues[(size_t) knobIndex] = parameter.convertFrom0to1 (target);
+        reportedValues[(size_t) knobIndex] = reportedValue;
     else
-        storeUntoldValue (knobIndex, parameter.convertFrom0to1 (target));
+        storeUntoldValue (knobIndex, reportedValue);
 }
 
 // Message thread: a window shows a value that waits in place of its parameter's.
@@ -976,23 +986,25 @@ bool PluginProcessor::holdsSentValue (int knobIndex, float reportedUnitValue)
 
 void PluginProcessor::storeOverrideFlag (int knobIndex, bool isOverridden)
 {
-    auto parameterState = parameterStateOf (knobIndex);
+    const auto& parameterState = parameterStateOf (knobIndex);
 
     if (! parameterState.isValid())
         return;
 
-    auto flag = parameterState.getChildWithName (Ids::MANUAL_OVERRIDE);
-
-    if (flag.isValid())
+    if (const auto& flag = overrideFlagOf (knobIndex); flag.isValid())
     {
-        flag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+        // Unchanged as the tree itself judges it, the flag is left alone, without a copy of it.
+        if (! flag[Ids::MANUAL_OVERRIDE].equalsWithSameType (isOverridden))
+            juce::ValueTree (flag).setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
+
         return;
     }
 
     // The flag is set before the child is added, so that listeners learn of it as a new child.
+    // The child goes to a copy of the cached tree, which the listeners may look up afresh.
     juce::ValueTree newFlag (Ids::MANUAL_OVERRIDE);
     newFlag.setProperty (Ids::MANUAL_OVERRIDE, isOverridden, nullptr);
-    parameterState.appendChild (newFlag, nullptr);
+    juce::ValueTree (parameterState).appendChild (newFlag, nullptr);
 }
 
 //==============================================================================
@@ -1041,13 +1053,13 @@ void PluginProcessor::weighReportTextFromTree (const juce::Identifier& property,
 
 void PluginProcessor::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
-    if (parent == apvts.state)
+    if (parent == apvts.state || parent.getParent() == apvts.state)
         parameterStatesOf = {};
 }
 
 void PluginProcessor::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
-    if (parent == apvts.state)
+    if (parent == apvts.state || parent.getParent() == apvts.state)
         parameterStatesOf = {};
 }
 

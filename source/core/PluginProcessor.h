@@ -146,6 +146,7 @@ private:
     void resendModeParameter();
     bool isManuallyOverridden (int knobIndex);
     const juce::ValueTree& parameterStateOf (int knobIndex);
+    const juce::ValueTree& overrideFlagOf (int knobIndex);
     juce::RangedAudioParameter* parameterOf (int knobIndex) const noexcept;
     float toUnitValue (int knobIndex, float value) const;
     void queueForUnit (const juce::String& parameterID, float unitValue);
@@ -296,10 +297,11 @@ private:
     std::array<juce::RangedAudioParameter*, HostChangeSlots::numKnobs> knobParameters {};
 
     // Message thread: the children of parameterStatesOf (the state tree when they were looked
-    // up; invalid once children came or went since) by knob index, invalid for an index
-    // without one.
+    // up; invalid once children came or went since, of the tree or of one of these) by knob
+    // index, invalid for an index without one, and the MANUAL_OVERRIDE child of each.
     juce::ValueTree parameterStatesOf;
     std::array<juce::ValueTree, HostChangeSlots::numKnobs> parameterStates;
+    std::array<juce::ValueTree, HostChangeSlots::numKnobs> overrideFlags;
 
     // The Dual Mono pairs (channel 1, channel 2), looked up once so that any thread can read them.
     std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> channelPairs;

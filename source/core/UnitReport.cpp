@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -261,8 +262,10 @@ void decodeMeters (const juce::var& meters, UnitReport& report)
 
 UnitReport UnitReport::decode (const juce::String& text)
 {
-    // A text beyond the parser's bounds says nothing, whatever it begins with.
-    if (text.getNumBytesAsUTF8() <= BoundedJson::maxTextBytes)
+    // A text beyond the parser's bounds says nothing, whatever it begins with. The reader
+    // takes ASCII only, whose byte count is the raw text's length: no need to decode every
+    // character to count bytes, as the general road does.
+    if (std::strlen (text.toRawUTF8()) <= BoundedJson::maxTextBytes)
     {
         UnitReport report;
 
