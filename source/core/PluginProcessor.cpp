@@ -102,7 +102,7 @@ PluginProcessor::PluginProcessor()
     state.addListener (this);
 
     presetManager = std::make_unique<Service::PresetManager> (apvts, "Ravolt Tonwerke", "Zentravox",
-                                                              [this] (const std::function<void()>& setValues) { restoreValues (setValues, true); });
+                                                              [this] (const std::function<void()>& setValues) { restoreValues (setValues, ChangeOrigin::preset); });
     devicePortValue.referTo (state.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 
     if (wrapperTellsHostAtOnce())
@@ -484,24 +484,31 @@ HostChangeSlots::ChannelOne PluginProcessor::channelOneValues() const noexcept
     return values;
 }
 
+// JUCE calls this from inside setValueNotifyingHost: a change the processor makes itself on
+// the message thread comes with the origin it was made with; any other is the host's or the
+// window's.
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (! isOnMessageThread())
         return;
 
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto origin = ownChangeOrigin;
+
     // Changes made on host threads before this one are older and must not overtake it. A
     // report is the exception: what came before it was applied first, and what a host
     // changes while it is applied is newer than the report and follows it.
-    if (! applyingDeviceData)
+    if (origin != ChangeOrigin::unit)
         hostChanges.drain();
 
-    handleParameterChange (parameterID.getIntValue(), newValue, nullptr);
+    handleParameterChange (parameterID.getIntValue(), newValue, origin, nullptr);
 }
 
 // Message thread, in the order the changes were made. channelOneAtChange: channel 1's values
 // as a host thread's change of Dual Mono found them; without them the change was made here,
 // and channel 1 holds them now.
-void PluginProcessor::handleParameterChange (int knobIndex, float newValue, const HostChangeSlots::ChannelOne* channelOneAtChange)
+void PluginProcessor::handleParameterChange (int knobIndex, float newValue, ChangeOrigin origin,
+                                             const HostChangeSlots::ChannelOne* channelOneAtChange)
 {
     if (knobIndex == dualMonoIndex)
     {
@@ -511,13 +518,13 @@ void PluginProcessor::handleParameterChange (int knobIndex, float newValue, cons
 
         // The unit switching Dual Mono itself has done its own copy; a restore or a preset
         // load holds channel 2's own values.
-        if (! applyingDeviceData)
+        if (origin != ChangeOrigin::unit)
         {
-            if (turnsDualMonoOn && ! restoringValues)
+            if (turnsDualMonoOn && origin == ChangeOrigin::hostOrWindow)
                 copyChannelOneToChannelTwo (channelOneAtChange != nullptr ? *channelOneAtChange : channelOneValues(),
                                             channelOneAtChange != nullptr || ! wrapperTellsHostAtOnce());
 
-            resendModeParameter();
+            resendModeParameter (origin);
         }
     }
 
@@ -527,7 +534,7 @@ void PluginProcessor::handleParameterChange (int knobIndex, float newValue, cons
         storeUntoldValue (knobIndex, std::nullopt);
         ownValuesWaiting[(size_t) knobIndex].reset();
 
-        if (! applyingDeviceData)
+        if (origin != ChangeOrigin::unit)
             reportedValues[(size_t) knobIndex].reset();
     }
 
@@ -536,11 +543,11 @@ void PluginProcessor::handleParameterChange (int knobIndex, float newValue, cons
 
     const auto unitValue = toUnitValue (knobIndex, newValue);
 
-    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
+    if ((bool) pluginInitValue.getValue() || origin == ChangeOrigin::restoreHeldBack)
         return;
 
     if (const auto* parameter = parameterOf (knobIndex))
-        queueForUnit (parameter->paramID, unitValue);
+        queueForUnit (parameter->paramID, unitValue, origin);
 }
 
 // A change made on a host thread, applied on the message thread with the effects it had when
@@ -553,14 +560,11 @@ void PluginProcessor::applyHostChange (int knobIndex, float value, const HostCha
     if (shuttingDown || juce::approximatelyEqual (value, handledValues[(size_t) knobIndex]))
         return;
 
-    const juce::ScopedValueSetter<bool> notFromReport (applyingDeviceData, false);
-    const juce::ScopedValueSetter<bool> notRestoring (restoringValues, false);
-    const juce::ScopedValueSetter<bool> notHeldBack (holdingValuesBack, false);
     auto* parameter = parameterOf (knobIndex);
 
     if (parameter == nullptr || ! reportWroteOver (knobIndex, *parameter, value))
     {
-        handleParameterChange (knobIndex, value, channelOne);
+        handleParameterChange (knobIndex, value, ChangeOrigin::hostOrWindow, channelOne);
         return;
     }
 
@@ -607,6 +611,8 @@ void PluginProcessor::copyChannelOneToChannelTwo (const HostChangeSlots::Channel
 }
 
 // Message thread: sets the plug-in's own values that wait, as far as the host may be told.
+// Each follows a change of the host or the window (a Dual Mono copy, a host's value set again
+// over a report) and has its effects.
 void PluginProcessor::setOwnValuesWaiting()
 {
     for (const auto& [knobIndex, parameter] : knobOfParameter)
@@ -615,7 +621,7 @@ void PluginProcessor::setOwnValuesWaiting()
             continue;
 
         if (const auto value = ownValuesWaiting[(size_t) knobIndex])
-            if (setOwnValue (*parameter, *value))
+            if (setOwnValue (*parameter, *value, ChangeOrigin::hostOrWindow))
                 ownValuesWaiting[(size_t) knobIndex].reset();
     }
 }
@@ -631,23 +637,29 @@ void PluginProcessor::applyActivation()
 
 // Message thread: a change the plug-in makes by itself. Every such change tells the host
 // through this gate only; while it is closed the parameter is left as it is and false returned.
-bool PluginProcessor::setOwnValue (juce::RangedAudioParameter& parameter, float value)
+bool PluginProcessor::setOwnValue (juce::RangedAudioParameter& parameter, float value, ChangeOrigin origin)
 {
-    return hostNotifications.pass ([&] { parameter.setValueNotifyingHost (value); });
+    return hostNotifications.pass ([&] { setParametersAs (origin, [&] { parameter.setValueNotifyingHost (value); }); });
 }
 
 // Sets parameters as a restore or a preset load does. Changes made on host threads before it
 // keep their own effects.
-void PluginProcessor::restoreValues (const std::function<void()>& setValues, bool sendToUnit)
+void PluginProcessor::restoreValues (const std::function<void()>& setValues, ChangeOrigin origin)
 {
     hostChanges.drain();
+    setParametersAs (origin, setValues);
+}
 
-    const juce::ScopedValueSetter<bool> restoring (restoringValues, true);
-    const juce::ScopedValueSetter<bool> holding (holdingValuesBack, ! sendToUnit);
+// The one place where the processor's own changes get their origin: every change setValues
+// makes reaches parameterChanged with it.
+void PluginProcessor::setParametersAs (ChangeOrigin origin, const std::function<void()>& setValues)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::ScopedValueSetter<ChangeOrigin> making (ownChangeOrigin, origin);
     setValues();
 }
 
-void PluginProcessor::resendModeParameter()
+void PluginProcessor::resendModeParameter (ChangeOrigin origin)
 {
     const auto* mode = apvts.getRawParameterValue (juce::String (modeIndex));
 
@@ -656,10 +668,10 @@ void PluginProcessor::resendModeParameter()
 
     const auto unitValue = toUnitValue (modeIndex, mode->load());
 
-    if ((bool) pluginInitValue.getValue() || holdingValuesBack)
+    if ((bool) pluginInitValue.getValue() || origin == ChangeOrigin::restoreHeldBack)
         return;
 
-    queueForUnit (juce::String (modeIndex), unitValue);
+    queueForUnit (juce::String (modeIndex), unitValue, origin);
 }
 
 void PluginProcessor::sendAllParametersToDevice()
@@ -680,7 +692,7 @@ void PluginProcessor::sendAllParametersToDevice()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
         {
             const auto value = apvts.getRawParameterValue (withId->paramID)->load();
-            queueForUnit (withId->paramID, toUnitValue (withId->paramID.getIntValue(), value));
+            queueForUnit (withId->paramID, toUnitValue (withId->paramID.getIntValue(), value), ChangeOrigin::restore);
         }
     }
 }
@@ -747,7 +759,7 @@ float PluginProcessor::toUnitValue (int knobIndex, float value) const
     return std::round (value);
 }
 
-void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue)
+void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitValue, ChangeOrigin origin)
 {
     const auto& state = apvts.state;
     const auto request = knobBatchProcessor.setKnobValue (parameterID, unitValue, state[Ids::DEVICE_IP].toString(),
@@ -756,7 +768,7 @@ void PluginProcessor::queueForUnit (const juce::String& parameterID, float unitV
     // A value that came from the unit's report is the unit's own: nothing to hold against it.
     const auto knobIndex = parameterID.getIntValue();
 
-    if (! applyingDeviceData && knobIndex >= 0 && knobIndex < (int) sentValues.size())
+    if (origin != ChangeOrigin::unit && knobIndex >= 0 && knobIndex < (int) sentValues.size())
         holdSentValue (knobIndex, unitValue, request);
 }
 
@@ -785,7 +797,6 @@ void PluginProcessor::handleDeviceJson (const juce::String& reportText, const ju
     // first, and so hold against it.
     hostChanges.drain();
 
-    const juce::ScopedValueSetter<bool> applying (applyingDeviceData, true);
     const auto report = UnitReport::decode (reportText);
 
     applyKnobReport (report);
@@ -873,7 +884,7 @@ void PluginProcessor::applyReportedValue (int knobIndex, juce::RangedAudioParame
     if (juce::approximatelyEqual (parameter.getValue(), target))
         return;
 
-    if (setOwnValue (parameter, target))
+    if (setOwnValue (parameter, target, ChangeOrigin::unit))
         reportedValues[(size_t) knobIndex] = reportedValue;
     else
         storeUntoldValue (knobIndex, reportedValue);
@@ -1627,7 +1638,7 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
                        migrateLegacyProperty (Ids::BRIGHTNESS_SCREEN_LED, "7");
                        migrateLegacyProperty (Ids::METER_IMAGE_INDEX, "6");
                    },
-                   isProjectsUnit);
+                   isProjectsUnit ? ChangeOrigin::restore : ChangeOrigin::restoreHeldBack);
 
     if (auto* dualMonoParameter = apvts.getParameter (juce::String (dualMonoIndex)))
     {

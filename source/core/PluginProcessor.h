@@ -134,22 +134,34 @@ private:
     void fillControlTables();
     void initialiseDeviceState();
 
-    void handleParameterChange (int knobIndex, float newValue, const HostChangeSlots::ChannelOne* channelOneAtChange);
+    // Where a change of a parameter comes from; what it does is decided from it.
+    enum class ChangeOrigin
+    {
+        hostOrWindow,    // the host, on any thread, or the plug-in's window
+        unit,            // a report of the connected unit: the unit's own values, not held
+        restore,         // a project of the connected unit or of none: the parameters take
+                         // exactly its values (turning Dual Mono on copies nothing), and send them
+        restoreHeldBack, // a project of another unit: the same, but the values stay in the plug-in
+        preset           // a preset load: as a restore of the connected unit's project
+    };
+
+    void handleParameterChange (int knobIndex, float newValue, ChangeOrigin origin, const HostChangeSlots::ChannelOne* channelOneAtChange);
     void applyHostChange (int knobIndex, float value, const HostChangeSlots::ChannelOne* channelOne);
     HostChangeSlots::ChannelOne channelOneValues() const noexcept;
-    void restoreValues (const std::function<void()>& setValues, bool sendToUnit);
+    void restoreValues (const std::function<void()>& setValues, ChangeOrigin origin);
+    void setParametersAs (ChangeOrigin origin, const std::function<void()>& setValues);
     void copyChannelOneToChannelTwo (const HostChangeSlots::ChannelOne& channelOne, bool atOnce);
     void setOwnValuesWaiting();
     void applyActivation();
-    bool setOwnValue (juce::RangedAudioParameter& parameter, float value);
+    bool setOwnValue (juce::RangedAudioParameter& parameter, float value, ChangeOrigin origin);
     bool wrapperTellsHostAtOnce() const;
-    void resendModeParameter();
+    void resendModeParameter (ChangeOrigin origin);
     bool isManuallyOverridden (int knobIndex);
     const juce::ValueTree& parameterStateOf (int knobIndex);
     const juce::ValueTree& overrideFlagOf (int knobIndex);
     juce::RangedAudioParameter* parameterOf (int knobIndex) const noexcept;
     float toUnitValue (int knobIndex, float value) const;
-    void queueForUnit (const juce::String& parameterID, float unitValue);
+    void queueForUnit (const juce::String& parameterID, float unitValue, ChangeOrigin origin);
 
     void applyKnobReport (const UnitReport& report);
     void applyMeterReport (const UnitReport& report);
@@ -236,13 +248,11 @@ private:
 
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
-    bool applyingDeviceData = false;
 
-    // Message thread: set while a restore or a preset load sets the parameters. They take
-    // exactly the values they hold (turning Dual Mono on copies nothing), and while the
-    // values are held back they stay in the plug-in.
-    bool restoringValues = false;
-    bool holdingValuesBack = false;
+    // Message thread: the origin of the change the processor is making to its parameters right
+    // now (setParametersAs); JUCE hands such a change to parameterChanged from inside
+    // setValueNotifyingHost. hostOrWindow while the processor makes none.
+    ChangeOrigin ownChangeOrigin = ChangeOrigin::hostOrWindow;
 
     // Message thread: per knob index, the last value sent to the unit, in the unit's scale,
     // held against the unit's reports until they confirm it, and the request that carries it.
