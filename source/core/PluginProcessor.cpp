@@ -113,9 +113,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
-    shuttingDown = true;
-    jobAnswers->close();
-    messageCalls.close();
+    messageCalls->close();
     unitState.close();
 
     // After this no host thread reaches parameterValueChanged, so nothing is written into the
@@ -140,7 +138,7 @@ PluginProcessor::~PluginProcessor()
     broadcast->cancelAll();
 
     // The device objects must outlive every job that uses them; nothing else of the processor
-    // is touched by a job, whose answer goes through jobAnswers, closed above. A job can still
+    // is touched by a job, whose answer goes through messageCalls, closed above. A job can still
     // run at the limit only if the system ignored the shut sockets; the host is not held any
     // longer then: the pool and the device objects are left to that job rather than deleted
     // under it.
@@ -234,7 +232,7 @@ void PluginProcessor::initialiseDeviceState()
     // What a sweep finds, and how far it is, reaches the tree like the pool jobs' answers.
     state.appendChild (juce::ValueTree (Ids::DEVICE_IP_LIST), nullptr);
     broadcast = std::make_unique<Broadcast> (state[Ids::DEVICE_NAME].toString(),
-                                             [this, answers = jobAnswers] (StateChanges changes)
+                                             [this, answers = messageCalls] (StateChanges changes)
                                              { answers->post ([this, changes = std::move (changes)] { changes.writeTo (apvts.state); }); });
     broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
@@ -244,7 +242,7 @@ void PluginProcessor::initialiseDeviceState()
 
 void PluginProcessor::timerCallback()
 {
-    if (shuttingDown)
+    if (! messageCalls->isOpen())
         return;
 
     // Connected means that a unit is the current one; without one the search goes on.
@@ -557,7 +555,7 @@ void PluginProcessor::applyHostChange (int knobIndex, float value, const HostCha
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (shuttingDown || juce::approximatelyEqual (value, handledValues[(size_t) knobIndex]))
+    if (! messageCalls->isOpen() || juce::approximatelyEqual (value, handledValues[(size_t) knobIndex]))
         return;
 
     auto* parameter = parameterOf (knobIndex);
@@ -680,7 +678,7 @@ void PluginProcessor::sendAllParametersToDevice()
     // reads the state tree.
     if (! isOnMessageThread())
     {
-        messageCalls.post ([this] { sendAllParametersToDevice(); });
+        messageCalls->post ([this] { sendAllParametersToDevice(); });
         return;
     }
 
@@ -1156,20 +1154,20 @@ void PluginProcessor::startNextNetworkCheck()
 {
     // An entry without a check is a result that arrived while checks asked for before it
     // were pending; it is applied in its turn.
-    while (! checkRunning && ! pendingChecks.empty() && jobAnswers->isOpen() && pendingChecks.front().check == nullptr)
+    while (! checkRunning && ! pendingChecks.empty() && messageCalls->isOpen() && pendingChecks.front().check == nullptr)
     {
         const auto apply = std::move (pendingChecks.front().apply);
         pendingChecks.pop_front();
         apply (0);
     }
 
-    if (checkRunning || pendingChecks.empty() || ! jobAnswers->isOpen())
+    if (checkRunning || pendingChecks.empty() || ! messageCalls->isOpen())
         return;
 
     checkRunning = true;
 
     // The job touches nothing of the processor: the answer reaches it only while it is there.
-    threadPool->addJob ([this, check = pendingChecks.front().check, answers = jobAnswers]
+    threadPool->addJob ([this, check = pendingChecks.front().check, answers = messageCalls]
                         {
                             const auto answer = answers->isOpen() ? check() : -1;
                             answers->post ([this, answer] { applyNetworkCheck (answer); });
@@ -1193,7 +1191,7 @@ void PluginProcessor::applyNetworkCheck (int answer)
 // the count of units chosen in the menu so far, which tells whether it is still wanted.
 void PluginProcessor::kickReconnect()
 {
-    if (! jobAnswers->isOpen() || std::exchange (reconnectInFlight, true))
+    if (! messageCalls->isOpen() || std::exchange (reconnectInFlight, true))
         return;
 
     const auto& state = apvts.state;
@@ -1203,7 +1201,7 @@ void PluginProcessor::kickReconnect()
                                    savedUnitSerial.isNotEmpty() ? savedUnitSerial : state[Ids::SERIAL].toString(),
                                    savedUnitSerial, DeviceFinder::Stored::fromTree (state) };
 
-    threadPool->addJob ([this, inputs, link = deviceLink(), answers = jobAnswers, choice = unitChoices]
+    threadPool->addJob ([this, inputs, link = deviceLink(), answers = messageCalls, choice = unitChoices]
                         {
                             auto result = std::make_shared<const ReconnectResult> (attemptReconnect (inputs, link, *answers));
 
@@ -1223,10 +1221,10 @@ void PluginProcessor::queueReconnect()
 
 void PluginProcessor::runDiscoverySweep()
 {
-    if (! jobAnswers->isOpen() || std::exchange (sweepInFlight, true))
+    if (! messageCalls->isOpen() || std::exchange (sweepInFlight, true))
         return;
 
-    threadPool->addJob ([this, link = deviceLink(), answers = jobAnswers, serial = apvts.state[Ids::SERIAL].toString()]
+    threadPool->addJob ([this, link = deviceLink(), answers = messageCalls, serial = apvts.state[Ids::SERIAL].toString()]
                         {
                             link.broadcast.broadcastToAllInterfaces (serial);
                             answers->post ([this] { sweepInFlight = false; });
@@ -1547,7 +1545,7 @@ bool PluginProcessor::runOnMessageThread (std::function<void (PluginProcessor&)>
 {
     auto done = std::make_shared<juce::WaitableEvent>();
 
-    messageCalls.post ([this, work = std::move (work)] { work (*this); });
+    messageCalls->post ([this, work = std::move (work)] { work (*this); });
 
     // Posted after the work, so it runs once the work has run or been dropped by a teardown
     // that began meanwhile: a waiting host thread is let go either way.

@@ -324,13 +324,12 @@ private:
                                  [this] { applyActivation(); } } };
     std::unique_ptr<UDPReceiver> udpReceiver;
     juce::Value pluginInitValue;
-    std::atomic<bool> shuttingDown { false };
-    MessageThreadGate messageCalls;
 
-    // The pool's jobs hand their answers to the message thread through this gate, and learn
-    // from it whether the processor still wants them. A job shares it, so it may outlive the
-    // processor; teardown closes it first.
-    const std::shared_ptr<MessageThreadGate> jobAnswers = std::make_shared<MessageThreadGate>();
+    // Everything posted to the message thread for the processor goes through this gate: the
+    // pool's answers, the sweep's findings, a host thread's save or restore. Jobs learn from it
+    // whether the processor still wants them, and the timer whether it is going. A job shares
+    // it, so it may outlive the processor; teardown closes it first.
+    const std::shared_ptr<MessageThreadGate> messageCalls = std::make_shared<MessageThreadGate>();
     KnobBatchProcessor knobBatchProcessor;
     juce::Value devicePortValue;
     bool pendingRestore = false;

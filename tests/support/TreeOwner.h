@@ -9,7 +9,7 @@
 
 // Stands in for the processor where a device object is tested alone: it gives the tree the
 // found-units node, and writes what the object publishes into the tree on the message thread
-// through a gate of its own, as the processor does through its jobAnswers gate, until
+// through a gate of its own, as the processor does through its messageCalls gate, until
 // close() (the owner's teardown).
 class TreeOwner
 {
