@@ -7,7 +7,6 @@
 #include "logging/EventLog.h"
 #include "platform/BoundedNumber.h"
 #include "platform/BoundedXml.h"
-#include "platform/DatagramIo.h"
 #include "platform/UserFolders.h"
 
 #include <cfloat>
@@ -237,38 +236,16 @@ void PluginProcessor::initialiseDeviceState()
     broadcast->fallbackAddress = "10.20.30.40";
     tcpIp = std::make_unique<TcpIp> (state[Ids::DEVICE_NAME].toString(), state);
     deviceFinder = std::make_unique<DeviceFinder> (*tcpIp, *broadcast, state);
+    connection = std::make_unique<UnitConnection> (state, UnitConnection::DeviceLink { *deviceFinder, *tcpIp, *broadcast }, *threadPool,
+                                                   messageCalls, savedSerial, savedIp, currentDeviceIp,
+                                                   UnitConnection::Handlers { [this] { keepSessionValues = false; },
+                                                                              [this] (const juce::String& serial) { finishPendingRestore (serial); } });
     udpReceiver = std::make_unique<UDPReceiver> (apvts, unitState);
 }
 
 void PluginProcessor::timerCallback()
 {
-    if (! messageCalls->isOpen())
-        return;
-
-    // Connected means that a unit is the current one; without one the search goes on.
-    const auto connected = (bool) apvts.state[Ids::CONNECTION] && apvts.state[Ids::DEVICE_IP].toString().isNotEmpty();
-    const auto now = juce::Time::currentTimeMillis();
-
-    if (reconnectInFlight || sweepInFlight)
-        return;
-
-    if (connected)
-    {
-        if (now - lastSweep < sweepJitter + sweepIntervalMs)
-            return;
-
-        // The jitter lengthens the next interval, not this one.
-        lastSweep = now;
-        sweepJitter = juce::Random::getSystemRandom().nextInt (sweepJitterMs);
-        runDiscoverySweep();
-        return;
-    }
-
-    if (now - lastReconnectKick < reconnectIntervalMs)
-        return;
-
-    lastReconnectKick = now;
-    kickReconnect();
+    connection->supervise();
 }
 
 const juce::String PluginProcessor::getName() const
@@ -1024,11 +1001,11 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
     const auto& state = apvts.state;
 
     if (property == Ids::BROADCAST)
-        reactToBroadcastEnd (tree);
+        connection->reactToBroadcastEnd (tree);
     else if (property == Ids::DEVICE_IP)
-        reactToNewAddress (tree);
+        connection->reactToNewAddress (tree);
     else if (property == Ids::UDP_CONNECTED)
-        reactToReportFlowChange();
+        connection->reactToReportFlowChange();
     else if (property == Ids::UDP_JSON_DATA_KNOBS)
         weighReportTextFromTree (property, unitState.lastWeighedReport().knobsText);
     else if (property == Ids::UDP_JSON_DATA_COMP)
@@ -1078,464 +1055,26 @@ void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
     devicePortValue.referTo (tree.getPropertyAsValue (Ids::DEVICE_PORT, nullptr));
 }
 
-// A sweep's first probe has ended: the current unit's report port is asked for again.
-void PluginProcessor::reactToBroadcastEnd (const juce::ValueTree& tree)
+// A restore that waits for its unit sends the project's values once a reconnect has made
+// that unit the current one.
+void PluginProcessor::finishPendingRestore (const juce::String& serial)
 {
-    if ((bool) tree[Ids::BROADCAST])
-        return;
-
-    const auto ip = apvts.state[Ids::DEVICE_IP].toString();
-
-    if (ip.isEmpty())
-        return;
-
-    auto published = std::make_shared<StateChanges>();
-
-    queueNetworkCheck ([link = deviceLink(), ip, published] { return link.finder.GetPortFromDevice (ip, *published); },
-                       [this, ip, published] (int)
-                       {
-                           // A port of a unit that is no longer the current one is not taken.
-                           if (apvts.state[Ids::DEVICE_IP].toString() == ip)
-                               published->writeTo (apvts.state);
-                       });
-}
-
-void PluginProcessor::reactToNewAddress (const juce::ValueTree& tree)
-{
-    // A reconnect result makes its own choice; an entry of the list of units found is not
-    // the current unit.
-    if (applyingReconnect || tree.getParent().hasType (Ids::DEVICE_IP_LIST))
-        return;
-
-    const auto ip = tree[Ids::DEVICE_IP].toString();
-
-    if (ip.isEmpty())
-        return;
-
-    keepSessionValues = false;
-    tcpIp->setConnectedIp (ip);
-    kickReconnect();
-}
-
-// The reports started or stopped: whether the unit still takes connections decides whether
-// it is forgotten.
-void PluginProcessor::reactToReportFlowChange()
-{
-    const auto probedIp = tcpIp->getConnectedIp();
-
-    queueNetworkCheck ([link = deviceLink(), probedIp] { return link.finder.isAnsweringAt (probedIp); },
-                       [this, probedIp] (int answering)
-                       {
-                           // The verdict is about the unit that was probed; another one may
-                           // have been chosen while the probe ran.
-                           if (answering >= 0 || tcpIp->getConnectedIp() != probedIp)
-                               return;
-
-                           connectToDevice ({});
-                           apvts.state.setProperty (Ids::CONNECTION, false, nullptr);
-                           apvts.state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
-                           lastReconnectKick = 0;
-                           kickReconnect();
-                       });
-}
-
-// The message thread never waits on the network: a check runs on the pool, and its answer
-// comes back to the message thread. Checks run one at a time, in the order they were asked
-// for, and each answer is applied before the next check starts, so the answers land in the
-// order the requests were made. Without a check, apply only waits for its turn. Nothing is
-// applied once teardown has begun.
-void PluginProcessor::queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply)
-{
-    pendingChecks.push_back ({ std::move (check), std::move (apply) });
-    startNextNetworkCheck();
-}
-
-void PluginProcessor::startNextNetworkCheck()
-{
-    // An entry without a check is a result that arrived while checks asked for before it
-    // were pending; it is applied in its turn.
-    while (! checkRunning && ! pendingChecks.empty() && messageCalls->isOpen() && pendingChecks.front().check == nullptr)
-    {
-        const auto apply = std::move (pendingChecks.front().apply);
-        pendingChecks.pop_front();
-        apply (0);
-    }
-
-    if (checkRunning || pendingChecks.empty() || ! messageCalls->isOpen())
-        return;
-
-    checkRunning = true;
-
-    // The job touches nothing of the processor: the answer reaches it only while it is there.
-    threadPool->addJob ([this, check = pendingChecks.front().check, answers = messageCalls]
-                        {
-                            const auto answer = answers->isOpen() ? check() : -1;
-                            answers->post ([this, answer] { applyNetworkCheck (answer); });
-                        });
-}
-
-void PluginProcessor::applyNetworkCheck (int answer)
-{
-    const auto apply = std::move (pendingChecks.front().apply);
-    pendingChecks.pop_front();
-    checkRunning = false;
-
-    apply (answer);
-    startNextNetworkCheck();
-}
-
-//==============================================================================
-// Reconnect and unit choice
-
-// The attempt's inputs are taken here, on the message thread; it hands back its result with
-// the count of units chosen in the menu so far, which tells whether it is still wanted.
-void PluginProcessor::kickReconnect()
-{
-    if (! messageCalls->isOpen() || std::exchange (reconnectInFlight, true))
-        return;
-
-    const auto& state = apvts.state;
-    const auto savedAddress = savedIp.get();
-    const auto savedUnitSerial = savedSerial.get();
-    const ReconnectInputs inputs { savedAddress.isNotEmpty() ? savedAddress : state[Ids::DEVICE_IP].toString(),
-                                   savedUnitSerial.isNotEmpty() ? savedUnitSerial : state[Ids::SERIAL].toString(),
-                                   savedUnitSerial, DeviceFinder::Stored::fromTree (state) };
-
-    threadPool->addJob ([this, inputs, link = deviceLink(), answers = messageCalls, choice = unitChoices]
-                        {
-                            auto result = std::make_shared<const ReconnectResult> (attemptReconnect (inputs, link, *answers));
-
-                            // After the answers of the checks asked for before it, so that a
-                            // unit chosen in the menu before is counted.
-                            answers->post ([this, result, choice]
-                                           { queueNetworkCheck (nullptr, [this, result, choice] (int) { applyReconnectResult (*result, choice); }); });
-                        });
-}
-
-// Queues an attempt even while one runs: for a rescan and for a unit chosen in the menu.
-void PluginProcessor::queueReconnect()
-{
-    reconnectInFlight = false;
-    kickReconnect();
-}
-
-void PluginProcessor::runDiscoverySweep()
-{
-    if (! messageCalls->isOpen() || std::exchange (sweepInFlight, true))
-        return;
-
-    threadPool->addJob ([this, link = deviceLink(), answers = messageCalls, serial = apvts.state[Ids::SERIAL].toString()]
-                        {
-                            link.broadcast.broadcastToAllInterfaces (serial);
-                            answers->post ([this] { sweepInFlight = false; });
-                        });
-}
-
-PluginProcessor::DeviceLink PluginProcessor::deviceLink() const
-{
-    return { *deviceFinder, *tcpIp, *broadcast };
-}
-
-// Runs on a pool thread: the saved unit, then the device link's search, then the units'
-// announcements. It touches nothing of the processor: the state tree is written only when
-// the result is applied.
-PluginProcessor::ReconnectResult PluginProcessor::attemptReconnect (const ReconnectInputs& inputs, const DeviceLink& link,
-                                                                    const MessageThreadGate& wanted)
-{
-    const auto& targetIp = inputs.targetIp;
-    const auto& targetSerial = inputs.targetSerial;
-
-    ReconnectResult result;
-    auto& chosen = result.chosen;
-
-    // A unit chosen by its address alone (typed in the menu) is taken with whatever serial
-    // it tells; otherwise the serial must be the saved one.
-    if (targetIp.isNotEmpty())
-    {
-        const auto serial = link.finder.GetSerialFromDevice (targetIp);
-
-        if (serial != "Error" && serial.isNotEmpty() && (targetSerial.isEmpty() || serial == targetSerial))
-            chosen = { targetIp, serial };
-    }
-
-    if (chosen.address.isEmpty() && wanted.isOpen() && link.finder.FindDevice (inputs.stored, result.published) != -1)
-    {
-        const auto candidates = candidatesFromLastSweep (link);
-
-        if (! candidates.empty())
-        {
-            const auto address = chooseUnit (candidates, inputs.wantedSerial).address;
-            const auto serial = link.finder.GetSerialFromDevice (address);
-
-            // A unit that cannot tell its serial is not taken; the announcements may still
-            // name one that can.
-            if (serial != "Error")
-                chosen = { address, serial };
-        }
-    }
-
-    if (chosen.address.isEmpty())
-    {
-        const auto announced = listenForDeviceAnnouncements (link, wanted);
-
-        if (! announced.empty())
-            chosen = chooseUnit (announced, inputs.wantedSerial);
-    }
-
-    if (chosen.address.isNotEmpty())
-    {
-        result.port = link.finder.GetPortFromDevice (chosen.address, result.published);
-
-        // The probe that makes the unit the current one is made here, off the message thread.
-        result.probeAnswer = link.tcpIp.checkConnectionTo (chosen.address);
-    }
-
-    return result;
-}
-
-// The units of the last sweep, in the order they were found. Without any, the one address
-// the search itself settled on, with whatever that unit says its serial is.
-PluginProcessor::CandidateList PluginProcessor::candidatesFromLastSweep (const DeviceLink& link)
-{
-    CandidateList candidates;
-    juce::String fallbackAddress;
-
-    {
-        const auto& broadcast = link.broadcast;
-        const juce::ScopedLock lock (broadcast.listLock);
-
-        for (int i = 0; i < broadcast.unitCount; ++i)
-        {
-            const auto address = broadcast.unitIps[i];
-            const auto serial = broadcast.unitSerials[i];
-
-            if (address.isNotEmpty() && serial.isNotEmpty())
-                candidates.push_back ({ address, serial });
-        }
-
-        fallbackAddress = broadcast.candidateIp;
-    }
-
-    if (! candidates.empty())
-        return candidates;
-
-    if (fallbackAddress.isEmpty())
-        fallbackAddress = link.tcpIp.getConnectedIp();
-
-    if (fallbackAddress.isNotEmpty())
-        candidates.push_back ({ fallbackAddress, link.finder.GetSerialFromDevice (fallbackAddress) });
-
-    return candidates;
-}
-
-// Listens on the announcement port for a short while; every distinct sender that tells its
-// serial is a candidate, in the order of its first datagram, up to maxAnnouncers of them.
-PluginProcessor::CandidateList PluginProcessor::listenForDeviceAnnouncements (const DeviceLink& link, const MessageThreadGate& wanted)
-{
-    juce::StringArray senders;
-
-    {
-        juce::DatagramSocket socket (false); // made with address reuse
-
-        if (socket.getRawSocketHandle() < 0 || ! socket.bindToPort (announcementPort))
-            return {};
-
-        char buffer[1500];
-        const auto start = juce::Time::getMillisecondCounter();
-
-        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) announcementListenMs && wanted.isOpen())
-        {
-            if (socket.waitUntilReady (true, announcementWaitMs) != 1)
-                continue;
-
-            std::string sender;
-
-            if (DatagramIo::receiveOne (socket.getRawSocketHandle(), buffer, sizeof (buffer), sender) < 1)
-                continue;
-
-            // A network full of announcers must not hold the attempt for ever.
-            if (senders.size() < maxAnnouncers)
-                senders.addIfNotAlreadyThere (juce::String (sender));
-        }
-    }
-
-    CandidateList candidates;
-
-    for (const auto& sender : senders)
-    {
-        if (! wanted.isOpen())
-            break;
-
-        const auto serial = link.finder.GetSerialFromDevice (sender);
-
-        if (serial.isNotEmpty() && serial != "Error")
-            candidates.push_back ({ sender, serial });
-    }
-
-    return candidates;
-}
-
-// The unit this instance belongs to when it is among the candidates, else the first one.
-PluginProcessor::Candidate PluginProcessor::chooseUnit (const CandidateList& candidates, const juce::String& wantedSerial)
-{
-    if (wantedSerial.isNotEmpty())
-        for (const auto& candidate : candidates)
-            if (candidate.serial == wantedSerial)
-                return candidate;
-
-    return candidates.front();
-}
-
-// The attempt's findings are written here or nowhere: an attempt that is no longer wanted
-// leaves no trace in the state.
-void PluginProcessor::applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // A unit was chosen in the menu since this attempt was kicked: the attempt looked for
-    // the unit before it. The choice queued an attempt of its own.
-    if (choiceAtKick != unitChoices)
-        return;
-
-    auto& state = apvts.state;
-
-    if (result.chosen.address.isEmpty())
-    {
-        result.published.writeTo (state);
-        reconnectInFlight = false;
-        return;
-    }
-
-    const auto& ip = result.chosen.address;
-    const auto& serial = result.chosen.serial;
-    const auto port = result.port;
-
-    // A unit chosen by its address alone is known by its serial from now on.
-    if (savedSerial.get().isEmpty() && ip == savedIp.get())
-        savedSerial.set (serial);
-
-    applyingReconnect = true;
-
-    // The unit's address and serial are the attempt's choice, not the search's; its port
-    // is the one asked for last.
-    result.published.writeTo (state, { Ids::DEVICE_IP, Ids::SERIAL });
-    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
-    state.setProperty (Ids::SERIAL, serial, nullptr);
-    state.setProperty (Ids::CONNECTION, port > 0, nullptr);
-    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, false, nullptr);
-
-    currentDeviceIp = ip;
-    tcpIp->setConnectedIp (ip);
-    applyConnection (ip, result.probeAnswer);
-
-    if (port > 0 && pendingRestore && serial == savedSerial.get())
+    if (pendingRestore && serial == savedSerial.get())
     {
         sendAllParametersToDevice();
         pendingRestore = false;
     }
-
-    applyingReconnect = false;
-    reconnectInFlight = false;
 }
 
+// The unit choice of the menu and its rescan are the unit's connection's.
 void PluginProcessor::connectToDevice (const juce::String& ip, std::function<void()> whenAnswered)
 {
-    currentDeviceIp = ip;
-
-    if (ip.isEmpty())
-    {
-        if (whenAnswered != nullptr)
-            whenAnswered();
-
-        return;
-    }
-
-    tcpIp->setConnectedIp (ip);
-
-    queueNetworkCheck ([link = deviceLink(), ip] { return link.tcpIp.checkConnectionTo (ip); },
-                       [this, ip, whenAnswered = std::move (whenAnswered)] (int probeAnswer)
-                       {
-                           applyConnection (ip, probeAnswer);
-
-                           if (whenAnswered != nullptr)
-                               whenAnswered();
-                       });
-}
-
-// What the probe's answer makes of the address (message thread).
-void PluginProcessor::applyConnection (const juce::String& ip, int probeAnswer)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    auto& state = apvts.state;
-
-    if (probeAnswer < 1)
-    {
-        state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
-        currentDeviceIp = {};
-        pluginInitValue = true;
-
-        // Without an address there is no connection either; otherwise the supervision
-        // would go on sweeping for a unit it no longer has and never look for it again.
-        state.setProperty (Ids::CONNECTION, false, nullptr);
-        return;
-    }
-
-    const auto knownUnit = state.getChildWithName (Ids::DEVICE_IP_LIST).getChildWithProperty (Ids::DEVICE_IP, ip);
-    const auto knownSerial = knownUnit[Ids::SERIAL].toString();
-    const auto chosenInMenu = ! applyingReconnect;
-
-    // The unit this instance belongs to changes only by a choice in the menu: a unit found
-    // at the saved address by a reconnect may be another one than the project's.
-    if (knownSerial.isNotEmpty())
-    {
-        state.setProperty (Ids::SERIAL, knownSerial, nullptr);
-
-        if (chosenInMenu)
-            savedSerial.set (knownSerial);
-    }
-    else if (chosenInMenu && ip != savedIp.get())
-    {
-        // A unit that no sweep has found: its serial is learnt by the next attempt, which
-        // takes the unit at this address. Until then no other unit's serial stands for it.
-        state.setProperty (Ids::SERIAL, juce::String(), nullptr);
-        savedSerial.set ({});
-    }
-
-    currentDeviceIp = ip;
-    savedIp.set (ip);
-
-    // Counted once the chosen unit is saved, so that an attempt that sees the new count
-    // also sees the new unit. That attempt confirms the unit and learns its report port.
-    if (chosenInMenu)
-    {
-        ++unitChoices;
-        queueReconnect();
-    }
-
-    state.setProperty (Ids::UDP_JSON_DATA_KNOBS, juce::String(), nullptr);
-    state.setProperty (Ids::UDP_JSON_DATA_COMP, juce::String(), nullptr);
-    pluginInitValue = true;
-    state.setProperty (Ids::DEVICE_IP, ip, nullptr);
+    connection->connectToDevice (ip, std::move (whenAnswered));
 }
 
 void PluginProcessor::rescanDevices()
 {
-    auto& state = apvts.state;
-    const auto serial = state[Ids::SERIAL].toString();
-
-    if (serial.isNotEmpty())
-        savedSerial.set (serial);
-
-    keepSessionValues = false;
-    lastReconnectKick = 0;
-
-    state.setProperty (Ids::DEVICE_FINDER_SEARCHING, true, nullptr);
-    state.setProperty (Ids::DEVICE_IP, juce::String(), nullptr);
-    state.setProperty (Ids::DEVICE_PORT, 0, nullptr);
-    state.setProperty (Ids::CONNECTION, false, nullptr);
-
-    queueReconnect();
+    connection->rescanDevices();
 }
 
 //==============================================================================

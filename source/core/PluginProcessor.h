@@ -10,6 +10,7 @@
 #include "state/MessageThreadGate.h"
 #include "state/StateChanges.h"
 #include "core/UDPReceiver.h"
+#include "core/UnitConnection.h"
 #include "core/UnitReport.h"
 #include "core/UnitStateOwner.h"
 #include "rvl_broadcast/Broadcast.h"
@@ -21,7 +22,6 @@
 #include <array>
 #include <atomic>
 #include <bitset>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -93,34 +93,21 @@ public:
     // than the current unit's is ignored.
     void handleDeviceJson (const juce::String& reportText, const juce::String& address);
 
-    // Makes the unit at ip the current one when it accepts a connection within the probe
-    // time (message thread). The probe runs on the pool; its answer is applied on the message
-    // thread, and whenAnswered is called after it, never once teardown has begun. An empty ip
-    // forgets the unit at once. currentDeviceIp then tells the caller the outcome: empty when
-    // the unit did not answer. A unit that answered stays the current one: the results of
-    // reconnect attempts kicked before are dropped, and a fresh attempt confirms the unit.
+    // Makes the unit at ip the current one when it answers its probe, and forgets the current
+    // unit to look for one at once: UnitConnection::connectToDevice and rescanDevices.
     void connectToDevice (const juce::String& ip, std::function<void()> whenAnswered = nullptr);
-
-    // Forgets the current unit and starts looking for one at once.
     void rescanDevices();
 
     juce::AudioProcessorValueTreeState apvts;
     std::unique_ptr<Service::PresetManager> presetManager;
     juce::String currentDeviceIp;
 
-    static constexpr int announcementPort = 50001;
-    static constexpr int announcementListenMs = 1500;
-    static constexpr int announcementWaitMs = 200;
-    static constexpr int reconnectIntervalMs = 5000;
-    static constexpr int sweepIntervalMs = 15000;
-    static constexpr int sweepJitterMs = 5000;
+    static constexpr int announcementPort = UnitConnection::announcementPort;
+    static constexpr int maxAnnouncers = UnitConnection::maxAnnouncers;
 
     // Teardown waits this long at most for the pool's jobs; every wait of theirs is woken
     // when it begins, so they end long before.
     static constexpr int jobStopLimitMs = 10000;
-
-    // A reconnect attempt asks at most this many announcing senders for their serials.
-    static constexpr int maxAnnouncers = 16;
 
     // How long a project save or restore made on another thread waits for the message thread.
     static constexpr int messageThreadWaitMs = 5000;
@@ -191,60 +178,7 @@ private:
     void replayLastKnobReport();
     void weighReportTextFromTree (const juce::Identifier& property, const juce::String& weighedText);
 
-    struct Candidate
-    {
-        juce::String address, serial;
-    };
-
-    using CandidateList = std::vector<Candidate>;
-
-    // What a reconnect attempt hands back: the unit it chose (none when its address is
-    // empty), that unit's report port and probe answer, and what its search found for the
-    // state tree.
-    struct ReconnectResult
-    {
-        Candidate chosen;
-        int port = 0;
-        int probeAnswer = 0;
-        StateChanges published;
-    };
-
-    // The device objects a pool job uses. Teardown leaves them, with the pool, to a job that
-    // still runs at its limit.
-    struct DeviceLink
-    {
-        DeviceFinder& finder;
-        TcpIp& tcpIp;
-        Broadcast& broadcast;
-    };
-
-    // What a reconnect attempt looks for: the unit at targetIp when it tells targetSerial (any
-    // serial when that is empty), else the unit with wantedSerial among those found; the
-    // device link's search goes by what the tree held (stored).
-    struct ReconnectInputs
-    {
-        juce::String targetIp, targetSerial, wantedSerial;
-        DeviceFinder::Stored stored;
-    };
-
-    void kickReconnect();
-    void queueReconnect();
-    void runDiscoverySweep();
-    DeviceLink deviceLink() const;
-
-    // Pool jobs: they see from the gate whether their answer is still wanted.
-    static ReconnectResult attemptReconnect (const ReconnectInputs& inputs, const DeviceLink& link, const MessageThreadGate& wanted);
-    static CandidateList candidatesFromLastSweep (const DeviceLink& link);
-    static CandidateList listenForDeviceAnnouncements (const DeviceLink& link, const MessageThreadGate& wanted);
-    static Candidate chooseUnit (const CandidateList& candidates, const juce::String& wantedSerial);
-    void applyReconnectResult (const ReconnectResult& result, juce::uint32 choiceAtKick);
-    void applyConnection (const juce::String& ip, int probeAnswer);
-    void queueNetworkCheck (std::function<int()> check, std::function<void (int)> apply);
-    void startNextNetworkCheck();
-    void applyNetworkCheck (int answer);
-    void reactToBroadcastEnd (const juce::ValueTree& tree);
-    void reactToNewAddress (const juce::ValueTree& tree);
-    void reactToReportFlowChange();
+    void finishPendingRestore (const juce::String& serial);
 
     const juce::String deviceName { "ZENTRA" };
     bool dualMono = false;
@@ -336,27 +270,9 @@ private:
     LockedText savedSerial;
     LockedText savedIp;
     bool keepSessionValues = false;
-    bool reconnectInFlight = false;
-    bool applyingReconnect = false;
 
-    // Counts the units chosen in the menu (connectToDevice outside a reconnect result), once
-    // the chosen unit has answered its probe. An attempt kicked before the latest choice
-    // looked for the unit chosen before it; its result is dropped.
-    juce::uint32 unitChoices = 0;
-    juce::int64 lastReconnectKick = 0;
-    bool sweepInFlight = false;
-    juce::int64 lastSweep = 0;
-    juce::int64 sweepJitter = 0;
-
-    struct NetworkCheck
-    {
-        std::function<int()> check;       // runs on the pool
-        std::function<void (int)> apply;  // runs on the message thread with the check's answer
-    };
-
-    // Message thread only: the checks not yet applied, the first one running when checkRunning.
-    std::deque<NetworkCheck> pendingChecks;
-    bool checkRunning = false;
+    // Finds the unit and keeps it; made once the device objects are there.
+    std::unique_ptr<UnitConnection> connection;
 
     HostNotificationGate hostNotifications;
     HostChangeSlots hostChanges { [this] (int knobIndex, float value, const HostChangeSlots::ChannelOne* channelOne) { applyHostChange (knobIndex, value, channelOne); },
