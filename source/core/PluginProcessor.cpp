@@ -651,13 +651,7 @@ void PluginProcessor::resendModeParameter (ChangeOrigin origin)
 
 void PluginProcessor::sendAllParametersToDevice()
 {
-    // A restore on a host thread hands the whole job to the message thread, which alone
-    // reads the state tree.
-    if (! isOnMessageThread())
-    {
-        messageCalls->post ([this] { sendAllParametersToDevice(); });
-        return;
-    }
+    JUCE_ASSERT_MESSAGE_THREAD
 
     if (apvts.state[Ids::DEVICE_IP].toString().isEmpty())
         return;
@@ -1191,11 +1185,8 @@ void PluginProcessor::restoreProjectState (const juce::XmlElement& xml)
     keepSessionValues = true;
     pendingRestore = true;
 
-    if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1 && state[Ids::SERIAL].toString() == serial)
-    {
-        sendAllParametersToDevice();
-        pendingRestore = false;
-    }
+    if ((bool) state[Ids::CONNECTION] && (int) state[Ids::DEVICE_PORT] >= 1)
+        finishPendingRestore (state[Ids::SERIAL].toString());
 }
 
 void PluginProcessor::migrateLegacyProperty (const juce::Identifier& property, const juce::String& parameterID)

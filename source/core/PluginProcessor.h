@@ -85,7 +85,7 @@ public:
     void addUntoldValueListener (UntoldValueListener* listener);
     void removeUntoldValueListener (UntoldValueListener* listener);
 
-    // Queues every parameter for the unit, without the start-up and override gates.
+    // Message thread: queues every parameter for the unit, without the start-up and override gates.
     void sendAllParametersToDevice();
 
     // Applies one report text of the unit at the given address (message thread): knob
