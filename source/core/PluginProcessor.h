@@ -102,9 +102,6 @@ public:
     std::unique_ptr<Service::PresetManager> presetManager;
     juce::String currentDeviceIp;
 
-    static constexpr int announcementPort = UnitConnection::announcementPort;
-    static constexpr int maxAnnouncers = UnitConnection::maxAnnouncers;
-
     // Teardown waits this long at most for the pool's jobs; every wait of theirs is woken
     // when it begins, so they end long before.
     static constexpr int jobStopLimitMs = 10000;

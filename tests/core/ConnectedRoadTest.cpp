@@ -82,7 +82,7 @@ protected:
         config.broadcastAddress = visibility == Visibility::discovery ? "10.61.1.255" : "";
         config.reportTarget = computerAddress;
         config.reportPort = reportPort;
-        config.announcePort = visibility == Visibility::announcements ? RVL::PluginProcessor::announcementPort : 0;
+        config.announcePort = visibility == Visibility::announcements ? RVL::UnitConnection::announcementPort : 0;
 
         auto newUnit = std::make_unique<SimUnit::SimulatedUnit> (config);
         auto& knobs = newUnit->getState();
@@ -353,7 +353,7 @@ TEST_F (ConnectedRoadTest, AnAnnouncerThatCannotTellItsSerialIsPassedOver)
     // The stranger announces itself all the time, so it is always heard first.
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                stranger->sendTo (computerAddress, RVL::PluginProcessor::announcementPort, "hello");
+                                stranger->sendTo (computerAddress, RVL::UnitConnection::announcementPort, "hello");
                                 return connectedToTheUnit();
                             },
                             patience));
@@ -367,7 +367,7 @@ TEST_F (ConnectedRoadTest, AnnouncementsFromACrowdAreAskedForTheirSerialUpToALim
     ASSERT_TRUE (pages.ok());
     std::vector<std::unique_ptr<DatagramSender>> crowd;
 
-    for (int i = 0; i < 3 * RVL::PluginProcessor::maxAnnouncers; ++i)
+    for (int i = 0; i < 3 * RVL::UnitConnection::maxAnnouncers; ++i)
         crowd.push_back (std::make_unique<DatagramSender> ("127.0.1." + std::to_string (i + 1)));
 
     makeProcessor();
@@ -377,14 +377,14 @@ TEST_F (ConnectedRoadTest, AnnouncementsFromACrowdAreAskedForTheirSerialUpToALim
     ASSERT_TRUE (pumpUntil ([&]
                             {
                                 for (const auto& sender : crowd)
-                                    sender->sendTo ("127.0.0.1", RVL::PluginProcessor::announcementPort, "hello");
+                                    sender->sendTo ("127.0.0.1", RVL::UnitConnection::announcementPort, "hello");
 
                                 return pages.requests() > 0;
                             },
                             patience));
     pumpFor (3000);
 
-    EXPECT_EQ (pages.requests(), RVL::PluginProcessor::maxAnnouncers);
+    EXPECT_EQ (pages.requests(), RVL::UnitConnection::maxAnnouncers);
 }
 
 TEST_F (ConnectedRoadTest, WhenReportsStopTheUnitIsForgottenAndFoundAgain)

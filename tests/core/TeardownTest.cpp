@@ -51,7 +51,7 @@ protected:
         config.bindAddress = address;
         config.httpPort = httpPort;
         config.reportTarget = "10.61.1.1";
-        config.announcePort = announces ? RVL::PluginProcessor::announcementPort : 0;
+        config.announcePort = announces ? RVL::UnitConnection::announcementPort : 0;
         config.announceInterval = std::chrono::milliseconds (100);
         config.faults = { SimUnit::Fault::slowReply, SimUnit::Fault::endlessReply };
 
