@@ -13,6 +13,8 @@ packages=(
     libexpat1-dev
     # tests
     libgtest-dev xvfb xauth x11-utils iproute2 util-linux file
+    # the threads of a program that a test found hanging, printed before it is killed
+    gdb
     # a small window manager, for the tests of how windows behave under one
     openbox
     # the fuzz targets: clang and its libFuzzer

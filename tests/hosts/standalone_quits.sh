@@ -23,9 +23,22 @@ HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_DOCUM
     "$program" >/tmp/zvx-standalone.$$.log 2>&1 &
 pid=$!
 
+# Whether a window with the title belongs to this program. Other tests may show windows of
+# the same title on the same display, and a SIGINT sent before the program has set up its
+# handler is lost.
+window_of_program_shown() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{ print $1 }'); do
+        if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $pid"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
 shown=0
 for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; then shown=1; break; fi
+    if window_of_program_shown; then shown=1; break; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -44,7 +57,9 @@ for _ in $(seq 1 200); do
 done
 
 if kill -0 "$pid" 2>/dev/null; then
-    echo "still running 20 s after being asked to quit"
+    echo "still running 20 s after being asked to quit; its output and threads:"
+    cat /tmp/zvx-standalone.$$.log
+    gdb -p "$pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' | head -c 30000
     kill -9 "$pid"
     exit 1
 fi
