@@ -6,17 +6,31 @@
 # console programs need a display: run this under xvfb-run, inside scripts/netns-run.
 #   wine_run.sh <state folder> <program.exe> [arguments...]
 set -euo pipefail
+# A step that fails says which it was; the test otherwise fails without a word.
+trap 'echo "wine_run.sh: \"$BASH_COMMAND\" failed with exit code $?" >&2' ERR
 state="$1"
 shift
 export WINEPREFIX="$state/prefix" HOME="$state/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 profile="$state/fresh-profile.tar"
 
-if [ ! -f "$profile" ]; then
-    rm -rf "$WINEPREFIX" "$HOME"
+# make_profile: a new prefix, and the tar of its fresh user profile. Wine's own output goes to
+# a log that is shown only when a step fails.
+make_profile() {
+    rm -rf "$WINEPREFIX" "$HOME" "$profile"
     mkdir -p "$HOME"
-    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-    /usr/lib/wine/wineserver64 -w
-    tar -C "$WINEPREFIX/drive_c" -cf "$profile" users ProgramData
+    /usr/lib/wine/wine64 wineboot --init >"$state/wineboot.log" 2>&1 &&
+        /usr/lib/wine/wineserver64 -w &&
+        tar -C "$WINEPREFIX/drive_c" -cf "$profile.part" users ProgramData &&
+        mv "$profile.part" "$profile"
+}
+
+# Making a prefix has failed, rarely, without a word while other prefixes were being made;
+# a second try starts it over.
+if [ ! -f "$profile" ] && ! make_profile; then
+    echo "wine_run.sh: making the wine prefix in $WINEPREFIX failed; wineboot said:" >&2
+    cat "$state/wineboot.log" >&2
+    /usr/lib/wine/wineserver64 -k || true
+    make_profile
 fi
 
 # Wine's sockets are made by its server, which outlives its last program by a few seconds: a
