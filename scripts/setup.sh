@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    # build; patch applies the fixes to JUCE (wrappers/vst3/juce-patches)
+    # build; patch applies the fixes to JUCE (cmake/juce-patches)
     build-essential cmake ninja-build pkg-config ccache patch
     # JUCE and the system libraries it uses here
     juce-modules-source libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev

@@ -32,7 +32,7 @@ configure_instrumented() {
 
 tsan_flags="-fsanitize=thread"
 configure_instrumented "$tsan_build" "$tsan_flags" "$tsan_flags"
-cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
+cmake --build "$tsan_build" --parallel "$(nproc)" --target zvx_tests zvx_juce_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
 # The suppressions pass over one race between two parts of JUCE, named in the file.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/hosts/tsan-suppressions.txt" \
@@ -42,7 +42,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/h
 # An UndefinedBehaviorSanitizer report ends the process, as an AddressSanitizer report does.
 asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 configure_instrumented "$asan_build" "$asan_flags" "$asan_flags"
-cmake --build "$asan_build" --parallel "$(nproc)" --target zvx_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
+cmake --build "$asan_build" --parallel "$(nproc)" --target zvx_tests zvx_juce_tests zvx_vst2_host zvx_clap_host zvx_vst3_host
 
 # LeakSanitizer's scan at exit (GCC 12's runtime) crashes on a dynamic TLS entry it recorded
 # wrongly for the main thread when a CLAP test alone loads the probe plug-in, whose gestures run
