@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -311,6 +312,15 @@ constexpr ProjectValue dualMonoProject[] = {
     { 14, 21, 17, 255 },
 };
 
+// Channel 1's knobs and their channel-2 twins.
+constexpr std::pair<int, int> channelTwins[] = { { 0, 15 }, { 1, 16 }, { 2, 17 }, { 3, 18 }, { 8, 19 }, { 11, 20 }, { 12, 21 } };
+
+const ProjectValue& valueOfKnob (int knob)
+{
+    return *std::find_if (std::begin (dualMonoProject), std::end (dualMonoProject),
+                          [knob] (const ProjectValue& value) { return value.knob == knob; });
+}
+
 // The unit's scale of a project value: Mode goes with its Dual Mono offset.
 int unitValueOf (const ProjectValue& value)
 {
@@ -353,6 +363,17 @@ protected:
         instance.getParameters()[value.index]->setValueNotifyingHost (value.value / value.fullScale);
     }
 
+    // Whether the host holds channel 1's project values on channel 2 too.
+    static bool hostHeardTheCopy (juce::AudioPluginInstance& instance)
+    {
+        for (const auto& [one, two] : channelTwins)
+            if (std::abs (instance.getParameters()[valueOfKnob (two).index]->getValue()
+                          - valueOfKnob (one).value / valueOfKnob (one).fullScale) > 1.0e-4f)
+                return false;
+
+        return true;
+    }
+
     bool unitHoldsTheProject()
     {
         for (const auto& value : dualMonoProject)
@@ -392,8 +413,20 @@ TEST_F (Vst3DualMonoRoundTripTest, AFreshInstanceLoadsExactlyTheSavedChannelTwoV
         juce::MemoryBlock handedOver;
         source->getStateInformation (handedOver);
 
-        for (const auto& value : dualMonoProject)
-            set (*source, value);
+        // Turning Dual Mono on, the plug-in copies channel 1 to channel 2 and tells the host,
+        // whose VST3 hosting queues what the plug-in tells it from its own thread: a copy still
+        // queued when a channel-2 value is set below would be handed to the plug-in after it
+        // and overwrite it. Channel 2 is set once the host has heard the copy and handed it over.
+        const auto* dualMonoOn = &valueOfKnob (22);
+
+        for (auto value = std::begin (dualMonoProject); value != dualMonoOn + 1; ++value)
+            set (*source, *value);
+
+        ASSERT_TRUE (pumpUntil ([&] { return hostHeardTheCopy (*source); }, patience));
+        source->getStateInformation (handedOver);
+
+        for (auto value = dualMonoOn + 1; value != std::end (dualMonoProject); ++value)
+            set (*source, *value);
 
         ASSERT_TRUE (pumpUntil ([&] { return unitHoldsTheProject(); }, patience));
         source->getStateInformation (saved);
